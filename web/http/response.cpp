@@ -1,0 +1,36 @@
+#include "web/http/response.hpp"
+
+#include <algorithm>
+
+#include "web/ascii.hpp"
+
+namespace web::http {
+
+void Response::set_header(std::string_view name, std::string_view value) {
+    auto same = [&](const HeaderField& field) { return ascii::iequals(field.name, name); };
+    if (auto it = std::find_if(headers.begin(), headers.end(), same); it != headers.end()) {
+        it->value = value;
+        return;
+    }
+    headers.push_back({std::string(name), std::string(value)});
+}
+
+void Response::set_body(std::string_view bytes) {
+    owned_.assign(bytes);
+    body_ = owned_;
+}
+
+void Response::set_constant_body(std::string_view bytes) {
+    owned_.clear();
+    body_ = bytes;
+}
+
+void Response::clear() {
+    status = 200;
+    content_type.clear();
+    headers.clear();
+    owned_.clear();
+    body_ = {};
+}
+
+}  // namespace web::http

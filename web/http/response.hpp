@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web::http {
+
+/// A header that a handler set on a response.
+struct HeaderField {
+    std::string name;
+    std::string value;
+};
+
+/// What the handler chain fills in for one request; the connection layer writes it out.
+class Response {
+public:
+    int status = 200;
+    std::string content_type;           ///< empty: no type was set
+    std::vector<HeaderField> headers;   ///< other headers, in the order they were set
+
+    /// Sets a header, replacing the value of an earlier one of the same name.
+    void set_header(std::string_view name, std::string_view value);
+
+    /// The body is a copy of these bytes.
+    void set_body(std::string_view bytes);
+    /// The body is these bytes themselves, which outlive the response (embedded files).
+    void set_constant_body(std::string_view bytes);
+    std::string_view body() const { return body_; }
+
+    /// Back to an empty 200 response, keeping allocated storage for the next request.
+    void clear();
+
+private:
+    std::string owned_;
+    std::string_view body_;
+};
+
+}  // namespace web::http
