@@ -1,0 +1,36 @@
+#include "web/console.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace web::console {
+namespace {
+
+bool env_is(const char* name, std::string_view value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && v == value;
+}
+
+bool ends_sequence(char c) { return (c >= '@' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+bool stdout_has_colours() { return !env_is("TERM", "dumb") && !env_is("NO_COLOR", "1") && isatty(STDOUT_FILENO) == 1; }
+
+std::string strip_colours(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '[') {
+            for (i += 2; i < text.size() && !ends_sequence(text[i]);) ++i;
+        } else {
+            ++i;  // ESC and the byte after it
+        }
+    }
+    return out;
+}
+
+}  // namespace web::console
