@@ -24,7 +24,7 @@ std::string format_line(std::string_view tag, std::string_view message, std::sou
     gettimeofday(&now, nullptr);
     tm local{};
     localtime_r(&now.tv_sec, &local);
-    char stamp[32];
+    char stamp[64];  // room for any int the compiler can imagine in the fields
     std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d.%06ld ", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long>(now.tv_usec));
 
