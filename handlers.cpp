@@ -1,1 +1,4 @@
 #include "handlers.hpp"
+
+// Placeholder until the pages land.
+void AddRoutes(web::Server&) {}

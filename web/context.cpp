@@ -8,3 +8,10 @@ Context::Context(const http::Request& request, http::Response& response, std::st
       path_(request.target) {}
 
 }  // namespace web
+
+namespace web {
+
+// Placeholder until the router lands.
+Result Context::next() { return std::nullopt; }
+
+}  // namespace web
