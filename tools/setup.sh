@@ -20,7 +20,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-# npm ci only when the lock file changed since the last install.
-if [ -f package-lock.json ] && ! cmp -s package-lock.json node_modules/.package-lock.json; then
+# npm ci only when the lock file changed since the library files were last installed.
+if [ -f package-lock.json ] && ! cmp -s package-lock.json node_modules/.static-installed-lock; then
   npm ci --no-audit --no-fund
 fi
