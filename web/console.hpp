@@ -24,4 +24,8 @@ bool stdout_has_colours();
 /// '@'..'Z' or 'a'..'z', and ESC with any other byte after it.
 std::string strip_colours(std::string_view text);
 
+/// Writes all of `bytes` to the descriptor, going on after partial writes and signals;
+/// any other failure drops the rest. A broken pipe ends the process (the signal's default).
+void write_all(int descriptor, std::string_view bytes);
+
 }  // namespace web::console

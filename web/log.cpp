@@ -8,13 +8,14 @@
 #include <ctime>
 #include <string>
 
+#include "web/console.hpp"
+
 namespace web::log {
 namespace {
 
 void write_line(std::string_view tag, std::string_view message, std::source_location site) {
-    const std::string line = format_line(tag, message, site);
-    // One write, so that lines of several threads never interleave.
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    // The line in one piece, so that lines of several threads never interleave.
+    console::write_all(STDERR_FILENO, format_line(tag, message, site));
 }
 
 }  // namespace

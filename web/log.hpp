@@ -1,6 +1,7 @@
 #pragma once
 
 #include <source_location>
+#include <string>
 #include <string_view>
 
 /// The framework log: one line on standard error per call, with the local date, the time

@@ -1,11 +1,61 @@
 #include "web/server.hpp"
 
+#include <unistd.h>
+
+#include <asio/ip/tcp.hpp>
+
+#include "web/banner.hpp"
+#include "web/event_loops.hpp"
+#include "web/http/connection.hpp"
+#include "web/listener.hpp"
+#include "web/log.hpp"
+#include "web/open_files.hpp"
 #include "web/tmpl/engine.hpp"
 
 namespace web {
+namespace {
+
+// Before main: a server that promises 262144 connections needs every descriptor it may have.
+[[maybe_unused]] const bool open_file_limit_raised = (raise_open_file_limit(), true);
+
+}  // namespace
 
 Server::Server(Config config) : config_(std::move(config)) {
-    if (config_.views) config_.views->load();
+    if (!config_.views) return;
+    if (Result error = config_.views->load()) log::warn("failed to load views: " + error->text);
 }
+
+Server::~Server() = default;
+
+Error Server::listen(std::string_view address) {
+    if (Result error = open(address)) return *error;
+    banner::write(router_.handler_count(), port());
+    return serve();
+}
+
+Result Server::open(std::string_view address) {
+    auto listener = std::make_unique<Listener>();
+    if (Result error = listener->open(address)) return Error{"failed to listen: " + error->text};
+    listener_ = std::move(listener);
+    loops_ = std::make_unique<EventLoops>(cpu_count());
+    return std::nullopt;
+}
+
+unsigned short Server::port() const { return listener_->port(); }
+
+Error Server::serve() {
+    return listener_->accept_each([this](int descriptor) {
+        asio::ip::tcp::socket socket(loops_->next());
+        asio::error_code error;
+        socket.assign(asio::ip::tcp::v4(), descriptor, error);
+        if (error) {
+            ::close(descriptor);  // the loop cannot watch it: this connection only is lost
+            return;
+        }
+        http::start_connection(std::move(socket), *this);
+    });
+}
+
+void Server::stop() { listener_->shut_down(); }
 
 }  // namespace web

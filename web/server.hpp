@@ -14,6 +14,8 @@ namespace web {
 namespace tmpl {
 class Engine;
 }
+class EventLoops;
+class Listener;
 
 /// The server's settings, handed once to server creation and fixed from then on.
 struct Config {
@@ -28,8 +30,10 @@ struct Config {
 /// The HTTP server: its configuration and handler chain, and the listening and serving.
 class Server {
 public:
-    /// Creates the server; a template engine in the configuration is loaded here.
+    /// Creates the server; a template engine in the configuration is loaded here, and a
+    /// failure to load is written as a warning line.
     explicit Server(Config config);
+    ~Server();
 
     /// Registers middleware for every path.
     void use(Handler handler) { router_.use("/", std::move(handler)); }
@@ -41,9 +45,26 @@ public:
     const Config& config() const { return config_; }
     const Router& router() const { return router_; }
 
+    /// Opens the listening socket on `address` (":8000"), writes the start-up banner and
+    /// serves. Returns only with the error that ends it, such as
+    /// "failed to listen: listen tcp4 :8000: bind: address already in use".
+    Error listen(std::string_view address);
+
+    /// Opens the listening socket and starts the event loops, without a banner.
+    Result open(std::string_view address);
+    /// The port of the open listening socket.
+    unsigned short port() const;
+    /// Accepts connections on the open socket and hands each to an event loop; returns only
+    /// with the failure that ends accepting.
+    Error serve();
+    /// Makes `serve` return, from another thread. Tests only: the program never stops.
+    void stop();
+
 private:
     Config config_;
     Router router_;
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<EventLoops> loops_;  // last: connections still on the loops use the rest
 };
 
 }  // namespace web
