@@ -15,8 +15,9 @@
 namespace web {
 namespace {
 
-// Before main: a server that promises 262144 connections needs every descriptor it may have.
-[[maybe_unused]] const bool open_file_limit_raised = (raise_open_file_limit(), true);
+// Before main: a server that promises 262144 connections needs every descriptor it may
+// have, and standard output must stay standard output.
+[[maybe_unused]] const bool descriptors_ready = (raise_open_file_limit(), reserve_standard_descriptors(), true);
 
 }  // namespace
 
