@@ -18,11 +18,13 @@ void Response::set_header(std::string_view name, std::string_view value) {
 void Response::set_body(std::string_view bytes) {
     owned_.assign(bytes);
     body_ = owned_;
+    constant_ = false;
 }
 
 void Response::set_constant_body(std::string_view bytes) {
     owned_.clear();
     body_ = bytes;
+    constant_ = true;
 }
 
 void Response::clear() {
@@ -31,6 +33,7 @@ void Response::clear() {
     headers.clear();
     owned_.clear();
     body_ = {};
+    constant_ = false;
 }
 
 }  // namespace web::http

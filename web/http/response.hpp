@@ -27,6 +27,8 @@ public:
     /// The body is these bytes themselves, which outlive the response (embedded files).
     void set_constant_body(std::string_view bytes);
     std::string_view body() const { return body_; }
+    /// Whether the body was given by `set_constant_body`, so it may be sent where it lies.
+    bool body_is_constant() const { return constant_; }
 
     /// Back to an empty 200 response, keeping allocated storage for the next request.
     void clear();
@@ -34,6 +36,7 @@ public:
 private:
     std::string owned_;
     std::string_view body_;
+    bool constant_ = false;
 };
 
 }  // namespace web::http
