@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
+#include <asio/write.hpp>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -219,6 +221,32 @@ TEST(EventLoops, AProcessPinnedToOneCpuGetsOneLoop) {
     EXPECT_EQ(web::cpu_count(), 1u);
     sched_setaffinity(0, sizeof before, &before);
     EXPECT_EQ(web::cpu_count(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
+
+// A client that resets its connection must cost only that connection, never the process:
+// writes to client sockets must not raise SIGPIPE, whose default action would end it.
+TEST(Connections, WritesToAGoneClientFailWithoutSigpipe) {
+    struct sigaction default_action{}, before{};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &default_action, &before);
+
+    web::Listener listener;
+    ASSERT_FALSE(listener.open("127.0.0.1:0"));
+    int accepted = -1;
+    std::thread accepting([&] { listener.accept_each([&](int descriptor) { accepted = descriptor, listener.shut_down(); }); });
+    {
+        Client client(listener.port());
+        accepting.join();
+    }  // closed with data unread on neither side: the next writes meet a reset
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context, asio::ip::tcp::v4(), accepted);
+    asio::error_code error;
+    for (int i = 0; i < 100 && !error; ++i) {
+        asio::write(socket, asio::buffer(std::string(65536, 'x')), error);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(error == asio::error::broken_pipe || error == asio::error::connection_reset) << error.message();
+    ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 TEST(TestServer, RegistersServesAndStops) {
