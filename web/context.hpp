@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "web/error.hpp"
@@ -30,14 +31,14 @@ public:
 
     const http::Request& request() const { return request_; }
     std::string_view method() const { return request_.method; }
-    /// The request path: the target up to '?' or '#', as sent.
+    /// The request path: the target up to '?' or '#', as sent (see `request_path`).
     std::string_view path() const { return path_; }
     /// The peer's IPv4 address in dotted decimal, without a port.
     std::string_view peer_ip() const { return peer_ip_; }
     http::Response& response() { return response_; }
 
     /// The path that the running handler was registered with ("/static").
-    std::string_view registered_path() const;
+    std::string_view registered_path() const { return registered_path_; }
 
     /// Runs the next matching handler of the chain and returns its result.
     Result next();
@@ -55,9 +56,10 @@ private:
     const Router& router_;
     const Config& config_;
     std::string_view path_;
-    std::string_view routing_key_;
-    std::optional<std::size_t> method_index_;
-    std::size_t position_ = 0;  ///< entries before this one have been looked at
+    std::string routing_key_;
+    std::optional<std::size_t> method_index_;  ///< among the known methods; none for any other
+    std::size_t position_ = 0;                 ///< entries before this one have been looked at
+    std::string_view registered_path_;         ///< of the running handler's entry
     bool route_matched_ = false;
 };
 
