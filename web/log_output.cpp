@@ -1,0 +1,54 @@
+#include "web/log_output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "web/ascii.hpp"
+#include "web/console.hpp"
+
+namespace web {
+namespace {
+
+/// The system's message for an error number, with a lower-case first letter:
+/// "no space left on device".
+std::string error_message(int error) {
+    std::string message = std::system_category().message(error);
+    if (!message.empty()) message.front() = ascii::to_lower(message.front());
+    return message;
+}
+
+}  // namespace
+
+LogOutput::LogOutput(Sink out, bool colours, Sink fallback)
+    : out_(std::move(out)), colours_(colours), fallback_(std::move(fallback)) {}
+
+void LogOutput::write_line(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    if (!colours_) {
+        // Plain output takes every line as written, whatever becomes of it.
+        out_(console::strip_colours(line));
+        return;
+    }
+    const int error = out_(line);
+    if (error == 0) return;
+    const std::string message = error_message(error);
+    if (const int second = out_(message); second != 0)
+        fallback_("Failed to write to log, " + error_message(second) + "\n");
+}
+
+LogOutput::Sink descriptor_sink(int descriptor) {
+    return [descriptor](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return written < 0 ? errno : EIO;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return 0;
+    };
+}
+
+}  // namespace web
