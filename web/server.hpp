@@ -7,6 +7,7 @@
 
 #include "web/context.hpp"
 #include "web/error.hpp"
+#include "web/http/connection_count.hpp"
 #include "web/router.hpp"
 
 namespace web {
@@ -44,6 +45,8 @@ public:
 
     const Config& config() const { return config_; }
     const Router& router() const { return router_; }
+    /// The connections being served, held to `Config::concurrency` by the connection layer.
+    http::ConnectionCount& connections() const { return connections_; }
 
     /// Opens the listening socket on `address` (":8000"), writes the start-up banner and
     /// serves. Returns only with the error that ends it, such as
@@ -63,6 +66,7 @@ public:
 private:
     Config config_;
     Router router_;
+    mutable http::ConnectionCount connections_;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<EventLoops> loops_;  // last: connections still on the loops use the rest
 };
