@@ -1,8 +1,62 @@
 #include "web/http/connection.hpp"
 
-namespace web::http {
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
-// Placeholder until the connection layer lands: the connection is closed at once.
-void start_connection(asio::ip::tcp::socket socket, const Server&) { socket.close(); }
+#include <array>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <string>
+
+#include "web/http/connection_count.hpp"
+#include "web/http/date.hpp"
+#include "web/http/serialize.hpp"
+#include "web/http/serve.hpp"
+#include "web/server.hpp"
+
+namespace web::http {
+namespace {
+
+/// TCP keep-alive: the first probe after 15 s of silence, then every 15 s, 9 at most, so
+/// that a connection whose peer has gone is found and closed.
+constexpr std::array<std::pair<int, int>, 3> keep_alive_settings{{
+    {TCP_KEEPIDLE, 15},
+    {TCP_KEEPINTVL, 15},
+    {TCP_KEEPCNT, 9},
+}};
+
+void set_socket_options(asio::ip::tcp::socket& socket) {
+    asio::error_code ignored;  // a socket without them still serves
+    socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    socket.set_option(asio::socket_base::keep_alive(true), ignored);
+    for (const auto& [option, value] : keep_alive_settings)
+        ::setsockopt(socket.native_handle(), IPPROTO_TCP, option, &value, sizeof value);
+}
+
+asio::awaitable<void> serve_socket(asio::ip::tcp::socket socket, const Server& server, ConnectionCount::Place) {
+    asio::error_code error;
+    const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
+    const std::string peer_ip = error ? std::string() : peer.address().to_string();  // short: no allocation
+    co_await serve_stream(socket, peer_ip, server);
+}
+
+asio::awaitable<void> refuse(asio::ip::tcp::socket socket) {
+    const std::string answer = overload_answer(view(current_date()));
+    co_await asio::async_write(socket, asio::buffer(answer), as_values);
+}
+
+}  // namespace
+
+void start_connection(asio::ip::tcp::socket socket, const Server& server) {
+    const auto executor = socket.get_executor();
+    std::optional<ConnectionCount::Place> place = server.connections().enter(server.config().concurrency);
+    if (!place) {
+        asio::co_spawn(executor, refuse(std::move(socket)), asio::detached);
+        return;
+    }
+    set_socket_options(socket);
+    asio::co_spawn(executor, serve_socket(std::move(socket), server, std::move(*place)), asio::detached);
+}
 
 }  // namespace web::http

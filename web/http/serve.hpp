@@ -1,0 +1,283 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <asio/error.hpp>
+#include <asio/execution_context.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/read.hpp>
+#include <asio/socket_base.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+#include <string_view>
+
+#include "web/context.hpp"
+#include "web/error.hpp"
+#include "web/http/chunked.hpp"
+#include "web/http/date.hpp"
+#include "web/http/failure.hpp"
+#include "web/http/keep_alive.hpp"
+#include "web/http/multipart.hpp"
+#include "web/http/parse.hpp"
+#include "web/http/serialize.hpp"
+#include "web/http/workspace.hpp"
+#include "web/router.hpp"
+#include "web/server.hpp"
+
+namespace web::http {
+
+/// Completions as values: an end of file or a reset is an outcome, not an exception.
+inline constexpr auto as_values = asio::experimental::as_tuple(asio::use_awaitable);
+
+/// One connection served request after request: wait, read the head, parse, 100-continue,
+/// body, handler chain, write, keep-alive. `Stream` is a socket, or an in-memory stream in
+/// tests: anything with async_read_some, async_write_some and async_wait.
+template <class Stream>
+class Session {
+public:
+    Session(Stream& stream, std::string_view peer_ip, const Server& server, WorkspacePool& pool)
+        : stream_(stream), peer_ip_(peer_ip), server_(server), config_(server.config()), pool_(pool) {}
+
+    /// Serves the connection until it is to be closed or the peer has gone.
+    asio::awaitable<void> run() {
+        for (;;) {
+            // Idle, the connection holds no buffer: it waits for bytes without one.
+            auto [waited] = co_await stream_.async_wait(asio::socket_base::wait_read, as_values);
+            if (waited) co_return;
+            WorkspacePool::Lease lease = pool_.lease(config_.read_buffer_size, config_.write_buffer_size);
+            work_ = &*lease;
+            const bool stays_open = co_await serve_while_busy();
+            work_ = nullptr;
+            if (!stays_open) co_return;
+        }
+    }
+
+private:
+    /// How reading a request ended.
+    enum class Read {
+        ok,
+        close,   ///< close without an answer
+        failed,  ///< answer `failure_` and close
+    };
+
+    /// Serves the requests whose bytes come in one go; whether the connection stays open.
+    asio::awaitable<bool> serve_while_busy() {
+        ReadBuffer& input = work_->input;
+        const Request& request = work_->request;
+        for (;;) {
+            work_->response.clear();
+            head_parsed_ = false;
+            HeadParse head;
+            Read read = co_await read_head(head);
+            if (read == Read::ok && head.expects_continue) {
+                work_->output.copied().append(continue_answer);
+                if (!co_await flush()) co_return false;
+            }
+            if (read == Read::ok) read = co_await read_body(head);
+            if (read == Read::close) {
+                co_await flush();
+                co_return false;
+            }
+            if (read == Read::failed) {
+                co_await answer_failure();
+                co_return false;
+            }
+
+            const bool answered = run_chain();
+            const bool closes = !answered || closes_after(request) || head.body.length_beside_chunked;
+            const bool sent = co_await send({.sends_body = request.method != "HEAD",
+                                             .closes = closes,
+                                             .keeps_alive = !closes && !request.http11});
+            if (!sent) co_return false;
+            first_request_ = false;
+            input.consume(request_bytes_);
+            input.consume(leading_empty_lines(input.view()));
+            work_->trim();
+            // Answers to pipelined requests wait in the queue until no request is left.
+            if (closes || input.empty()) co_return co_await flush() && !closes;
+        }
+    }
+
+    asio::awaitable<Read> read_head(HeadParse& head) {
+        ReadBuffer& input = work_->input;
+        for (;;) {
+            input.consume(leading_empty_lines(input.view()));
+            if (!input.empty()) {
+                head = parse_head(input.pending(), work_->request);
+                if (head.outcome == HeadParse::Outcome::complete) {
+                    head_parsed_ = true;
+                    co_return Read::ok;
+                }
+                if (head.outcome == HeadParse::Outcome::failed) co_return fail(head.failure, head.subject);
+            }
+            if (input.full()) co_return fail(Failure::head_too_large);
+            input.compact();
+            const std::error_code error = co_await read_some();
+            if (!error) continue;
+            const bool only_line_breaks = input.view().find_first_not_of("\r\n") == std::string_view::npos;
+            if (only_line_breaks && (error == asio::error::eof || !first_request_)) co_return Read::close;
+            co_return fail(error == asio::error::eof && !only_line_breaks ? Failure::head_eof : read_failure(error));
+        }
+    }
+
+    asio::awaitable<Read> read_body(const HeadParse& head) {
+        switch (head.body.kind) {
+            case BodyFraming::Kind::none: request_bytes_ = head.size; co_return Read::ok;
+            case BodyFraming::Kind::length: co_return co_await read_length_body(head.body.length, head.size);
+            case BodyFraming::Kind::chunked: co_return co_await read_chunked_body(head.size);
+        }
+        co_return Read::ok;
+    }
+
+    /// A body of `length` bytes after a head of `head_size`: in the read buffer when it fits
+    /// there, else in storage of its own.
+    asio::awaitable<Read> read_length_body(std::uint64_t length, std::size_t head_size) {
+        if (length > config_.body_limit) co_return fail(Failure::body_too_large);
+        ReadBuffer& input = work_->input;
+        Request& request = work_->request;
+        const auto size = static_cast<std::size_t>(length);
+        if (size <= input.room_from_front() - head_size) {
+            while (input.size() < head_size + size)
+                if (const std::error_code error = co_await read_some()) co_return fail_body(error);
+            request.body = input.view().substr(head_size, size);
+            request_bytes_ = head_size + size;
+        } else {
+            std::string& body = work_->body;
+            body.assign(input.view().substr(head_size));
+            const std::size_t buffered = body.size();
+            body.resize(size);
+            if (const std::error_code error = co_await read_exactly(body.data() + buffered, size - buffered))
+                co_return fail_body(error);
+            request.body = body;
+            request_bytes_ = input.size();
+        }
+        if (const std::optional<std::string_view> boundary = form_boundary(request))
+            if (const std::optional<Failure> malformed = check_form(request.body, *boundary)) co_return fail(*malformed);
+        co_return Read::ok;
+    }
+
+    asio::awaitable<Read> read_chunked_body(std::size_t head_size) {
+        ReadBuffer& input = work_->input;
+        // The head moves out of the way, so that all of the read buffer holds chunk lines;
+        // parsed again from its copy, it gives the same request.
+        work_->head.assign(input.view().substr(0, head_size));
+        parse_head(std::span<char>(work_->head.data(), work_->head.size()), work_->request);
+        input.consume(head_size);
+        request_bytes_ = 0;
+        work_->body.clear();
+        ChunkedDecoder decoder(config_.body_limit, input.capacity());
+        for (;;) {
+            const ChunkedDecoder::Step step = decoder.decode(input.view(), work_->body);
+            input.consume(step.consumed);
+            if (step.outcome == ChunkedDecoder::Step::Outcome::done) break;
+            if (step.outcome == ChunkedDecoder::Step::Outcome::failed) co_return fail(step.failure);
+            input.compact();
+            if (const std::error_code error = co_await read_some()) co_return fail_body(error);
+        }
+        work_->request.body = work_->body;
+        co_return Read::ok;
+    }
+
+    /// Sends what waits to go out, then reads what comes into the read buffer's room.
+    asio::awaitable<std::error_code> read_some() {
+        if (!co_await flush()) co_return asio::error::broken_pipe;
+        const std::span<char> room = work_->input.free_space();
+        auto [error, count] = co_await stream_.async_read_some(asio::buffer(room.data(), room.size()), as_values);
+        work_->input.commit(count);
+        co_return error;
+    }
+
+    /// Sends what waits to go out, then reads exactly `size` bytes to `out`.
+    asio::awaitable<std::error_code> read_exactly(char* out, std::size_t size) {
+        if (!co_await flush()) co_return asio::error::broken_pipe;
+        auto [error, count] = co_await asio::async_read(stream_, asio::buffer(out, size), as_values);
+        co_return error;
+    }
+
+    /// Runs the handler chain; false when a handler threw, and the answer is a 500.
+    bool run_chain() {
+        Response& response = work_->response;
+        Context context(work_->request, response, peer_ip_, server_.router(), config_);
+        try {
+            server_.router().dispatch(context);
+            return true;
+        } catch (...) {  // a broken handler costs its own connection, never the process
+            response.clear();
+            write_error_answer(response, {"Internal Server Error", 500});
+            return false;
+        }
+    }
+
+    /// Queues the response; sends the queue when it is full, or when the response's own
+    /// bytes would be gone by the next request. False when sending failed.
+    asio::awaitable<bool> send(const HeadOptions& options) {
+        OutputQueue& output = work_->output;
+        const Response& response = work_->response;
+        write_head(output.copied(), response, options, view(current_date()));
+        const std::string_view body = options.sends_body ? response.body() : std::string_view();
+        bool send_now = false;
+        if (body.empty()) {
+        } else if (response.body_is_constant()) {
+            output.reference(body);
+        } else if (body.size() <= output.room()) {
+            output.copied().append(body);
+        } else {
+            output.reference(body);
+            send_now = true;
+        }
+        if (send_now || output.full()) co_return co_await flush();
+        co_return true;
+    }
+
+    /// The error translation: the Error answer for `failure_`, with "Connection: close".
+    asio::awaitable<void> answer_failure() {
+        Response& response = work_->response;
+        response.clear();
+        write_error_answer(response, {failure_text(failure_, failure_subject_, work_->input.view()), status_of(failure_)});
+        const bool sends_body = !(head_parsed_ && work_->request.method == "HEAD");
+        if (co_await send({.sends_body = sends_body, .closes = true})) co_await flush();
+    }
+
+    /// Sends everything queued; false when the connection failed.
+    asio::awaitable<bool> flush() {
+        OutputQueue& output = work_->output;
+        if (output.empty()) co_return true;
+        auto [error, count] = co_await asio::async_write(stream_, output.buffers(), as_values);
+        output.clear();
+        co_return !error;
+    }
+
+    Read fail(Failure failure, std::string_view subject = {}) {
+        failure_ = failure;
+        failure_subject_ = subject;
+        return Read::failed;
+    }
+
+    Read fail_body(const std::error_code& error) {
+        return fail(error == asio::error::eof ? Failure::body_eof : read_failure(error));
+    }
+
+    Stream& stream_;
+    std::string_view peer_ip_;
+    const Server& server_;
+    const Config& config_;
+    WorkspacePool& pool_;
+    Workspace* work_ = nullptr;  ///< borrowed while a request is in flight
+    bool first_request_ = true;
+    bool head_parsed_ = false;
+    std::size_t request_bytes_ = 0;  ///< bytes of the read buffer that the request in flight holds
+    Failure failure_{};
+    std::string_view failure_subject_;
+};
+
+/// Serves a connection on `stream` with the server's handler chain; `peer_ip` must stay
+/// valid until it returns.
+template <class Stream>
+asio::awaitable<void> serve_stream(Stream& stream, std::string_view peer_ip, const Server& server) {
+    const auto executor = co_await asio::this_coro::executor;
+    WorkspacePool& pool = asio::use_service<WorkspacePool>(asio::query(executor, asio::execution::context));
+    Session<Stream> session(stream, peer_ip, server, pool);
+    co_await session.run();
+}
+
+}  // namespace web::http
