@@ -1,9 +1,9 @@
 #include "helpers.hpp"
 
-// Placeholders until the template engine and the static files land.
+#include "web/static_files.hpp"
+
+// Placeholder until the template engine lands.
 
 std::shared_ptr<web::tmpl::Engine> TemplateEngine(const web::FileTree&) { return std::make_shared<web::tmpl::Engine>(); }
 
-web::Handler GetStaticFs() {
-    return [](web::Context& context) { return context.next(); };
-}
+web::Handler GetStaticFs() { return web::serve_static({.tree = EmbeddedStatic(), .prefix = "static"}); }
