@@ -34,6 +34,10 @@ std::optional<Failure> parse_size_line(std::string_view line, std::uint64_t& siz
     return std::nullopt;  // chunk extensions mean nothing to us
 }
 
+/// The size of the line at the front of `rest` with its line feed at `lf`; when that has
+/// not come, the least it can be.
+std::size_t line_size(std::string_view rest, std::size_t lf) { return lf == std::string_view::npos ? rest.size() + 1 : lf + 1; }
+
 std::string_view without_cr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
@@ -53,8 +57,9 @@ ChunkedDecoder::Step ChunkedDecoder::decode(std::string_view input, std::string&
         switch (state_) {
             case State::size_line: {
                 const std::size_t lf = rest.find('\n');
-                if (lf == std::string_view::npos)
-                    return rest.size() >= line_limit_ ? fail(Failure::chunk_size_line_too_long) : step;
+                // A line must fit in the read buffer, however its bytes came.
+                if (line_size(rest, lf) > line_limit_) return fail(Failure::chunk_size_line_too_long);
+                if (lf == std::string_view::npos) return step;
                 std::uint64_t size = 0;
                 if (std::optional<Failure> malformed = parse_size_line(without_cr(rest.substr(0, lf)), size))
                     return fail(*malformed);
@@ -89,10 +94,9 @@ ChunkedDecoder::Step ChunkedDecoder::decode(std::string_view input, std::string&
             }
             case State::trailer: {
                 const std::size_t lf = rest.find('\n');
-                if (lf == std::string_view::npos)
-                    return trailer_size_ + rest.size() >= line_limit_ ? fail(Failure::trailer_too_large) : step;
+                if (trailer_size_ + line_size(rest, lf) > line_limit_) return fail(Failure::trailer_too_large);
+                if (lf == std::string_view::npos) return step;
                 trailer_size_ += lf + 1;
-                if (trailer_size_ > line_limit_) return fail(Failure::trailer_too_large);
                 const std::string_view line = without_cr(rest.substr(0, lf));
                 step.consumed += lf + 1;
                 if (line.empty()) {

@@ -42,7 +42,7 @@ asio::awaitable<void> serve_socket(asio::ip::tcp::socket socket, const Server& s
 }
 
 asio::awaitable<void> refuse(asio::ip::tcp::socket socket) {
-    const std::string answer = overload_answer(view(current_date()));
+    const std::string answer = overload_answer(as_text(current_date()));
     co_await asio::async_write(socket, asio::buffer(answer), as_values);
 }
 

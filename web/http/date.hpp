@@ -17,6 +17,6 @@ DateText format_http_date(std::time_t time);
 DateText current_date();
 
 /// The text of a date, to write.
-inline std::string_view view(const DateText& date) { return {date.data(), date.size()}; }
+inline std::string_view as_text(const DateText& date) { return {date.data(), date.size()}; }
 
 }  // namespace web::http

@@ -142,7 +142,8 @@ HeadParse parse_head(std::span<char> buffered, Request& request) {
     }
     if (request.target.empty()) return failed(Failure::empty_target, bytes);
 
-    std::vector<std::size_t> folded;  // stays empty, and so unallocated, for almost every head
+    // The folds, from the end of a value to where its continuation starts: "\r\n\t".
+    std::vector<std::string_view> folds;  // stays empty, and so unallocated, for almost every head
     for (std::string_view line = lines.next(); !line.empty(); line = lines.next()) {
         if (is_blank(line.front())) {  // " more": continues the value of the line above
             if (request.headers.empty()) return failed(Failure::invalid_header_name);
@@ -152,8 +153,9 @@ HeadParse parse_head(std::span<char> buffered, Request& request) {
             if (value.empty()) {
                 value = more;
             } else {
+                const char* value_end = value.data() + value.size();
+                folds.emplace_back(value_end, static_cast<std::size_t>(more.data() - value_end));
                 value = std::string_view(value.data(), static_cast<std::size_t>(more.data() + more.size() - value.data()));
-                if (folded.empty() || folded.back() != request.headers.size() - 1) folded.push_back(request.headers.size() - 1);
             }
             continue;
         }
@@ -167,11 +169,8 @@ HeadParse parse_head(std::span<char> buffered, Request& request) {
     HeadParse parse;
     if (std::optional<HeadParse> contradiction = read_framing(request, parse)) return *contradiction;
     // Only now that the head stands is the buffer changed: "a\r\n b" becomes "a   b".
-    for (std::size_t index : folded) {
-        const std::string_view value = request.headers[index].value;
-        char* first = buffered.data() + (value.data() - bytes.data());
-        std::replace_if(first, first + value.size(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    }
+    for (const std::string_view fold : folds)
+        std::fill_n(buffered.data() + (fold.data() - bytes.data()), fold.size(), ' ');
     parse.outcome = HeadParse::Outcome::complete;
     parse.size = end;
     return parse;

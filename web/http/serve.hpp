@@ -213,7 +213,7 @@ private:
     asio::awaitable<bool> send(const HeadOptions& options) {
         OutputQueue& output = work_->output;
         const Response& response = work_->response;
-        write_head(output.copied(), response, options, view(current_date()));
+        write_head(output.copied(), response, options, as_text(current_date()));
         const std::string_view body = options.sends_body ? response.body() : std::string_view();
         bool send_now = false;
         if (body.empty()) {
