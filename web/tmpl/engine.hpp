@@ -1,14 +1,47 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "web/error.hpp"
+#include "web/file_tree.hpp"
+#include "web/tmpl/program.hpp"
+#include "web/tmpl/value.hpp"
 
 namespace web::tmpl {
 
-/// The HTML template engine (placeholder until the engine lands).
+/// The HTML template engine: the templates of a file tree, parsed once, rendered with
+/// contextual escaping. A template's name is its path less the extension ("index",
+/// "admin/users"); actions stand between "{{" and "}}"; a layout places the page where it
+/// calls `embed`.
 class Engine {
 public:
-    /// Reads and parses every template once.
+    /// An engine over the files of `templates` whose names end in `extension` (".html");
+    /// nothing is read until `load`.
+    Engine(FileTree templates, std::string extension);
+
+    /// Reads and parses every template, once: a later call, or one after a failure, does
+    /// nothing. The first failure ends the walk; the templates parsed before it stay.
     Result load();
+
+    /// Appends `page` rendered with `binding` to `out`, inside `layouts` (the first the
+    /// outermost) when there are any. Renders run one at a time.
+    Result render(std::string& out, std::string_view page, const Binding& binding,
+                  std::span<const std::string_view> layouts);
+
+private:
+    Result load_locked();
+    const Template* find(std::string_view name) const;
+
+    FileTree templates_;
+    std::string extension_;
+    std::shared_mutex lock_;
+    bool loaded_ = false;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> set_;
 };
 
 }  // namespace web::tmpl

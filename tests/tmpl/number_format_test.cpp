@@ -1,0 +1,143 @@
+#include "web/tmpl/number_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "data/data.hpp"
+
+namespace {
+
+using web::tmpl::append_fixed;
+using web::tmpl::append_integer;
+using web::tmpl::append_shortest;
+
+std::string fixed(double value, int decimals) {
+    std::string out;
+    append_fixed(out, value, decimals);
+    return out;
+}
+
+std::string shortest(double value) {
+    std::string out;
+    append_shortest(out, value);
+    return out;
+}
+
+/// The C library's "%.*f", which glibc rounds exactly from the binary value.
+std::string reference(double value, int decimals) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+TEST(FixedFormat, MatchesTheCLibraryOnEveryRowOfTheSineTable) {
+    for (const data::data_t& row : data::Get())
+        for (double value : row)
+            for (int decimals : {0, 1, 3, 6, 17})
+                ASSERT_EQ(fixed(value, decimals), reference(value, decimals)) << value << " with " << decimals;
+}
+
+TEST(FixedFormat, MatchesTheCLibraryOnRandomDoubles) {
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> small(-20.0, 20.0);
+    std::uniform_int_distribution<int> decimals(0, 25);
+    for (int i = 0; i < 200000; ++i) {
+        // Any bit pattern (every exponent, subnormals), and values near the table's.
+        const double any = std::bit_cast<double>(random());
+        const double near = small(random);
+        const int d = decimals(random);
+        if (std::isfinite(any)) {
+            ASSERT_EQ(fixed(any, d), reference(any, d)) << std::hexfloat << any << " " << d;
+        }
+        ASSERT_EQ(fixed(near, d), reference(near, d)) << std::hexfloat << near << " " << d;
+    }
+}
+
+TEST(FixedFormat, RoundsExactTiesToEvenAndKeepsTheSign) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.125, 2, "0.12"},         {0.375, 2, "0.38"},      {2.5, 0, "2"},          {3.5, 0, "4"},
+        {0.5, 0, "0"},              {-0.0004, 3, "-0.000"},  {-0.0, 1, "-0.0"},      {0.0, 3, "0.000"},
+        {0.9999999999999999, 1, "1.0"}, {9.99999999999998, 1, "10.0"}, {0.9995736030415051, 3, "1.000"},
+        {0.1, 3, "0.100"},          {0.042, 3, "0.042"},     {-1.0, 3, "-1.000"},
+        {5e-324, 3, "0.000"},       {-5e-324, 3, "-0.000"},  {0.1, 30, "0.100000000000000005551115123126"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
+    EXPECT_EQ(fixed(1e300, 1), reference(1e300, 1));  // beyond 2^53: the general path
+    EXPECT_EQ(fixed(-std::numeric_limits<double>::max(), 0), reference(-std::numeric_limits<double>::max(), 0));
+}
+
+TEST(FixedFormat, WritesAPointWhateverTheLocale) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale on this machine";
+    const std::string text = fixed(0.5, 1);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(text, "0.5");
+}
+
+TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.1, "0.1"},
+        {-0.5, "-0.5"},
+        {100.0, "100"},
+        {123.456, "123.456"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {1e-6, "0.000001"},
+        {9.99e-7, "9.99e-7"},
+        {1e-7, "1e-7"},
+        {-1.5e-7, "-1.5e-7"},
+        {1e20, "100000000000000000000"},
+        {std::nextafter(1e21, 0.0), "999999999999999900000"},
+        {1e21, "1e+21"},
+        {1.5e300, "1.5e+300"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortest(c.value), c.text) << std::hexfloat << c.value;
+}
+
+TEST(ShortestFormat, ReadsBackAsTheSameDouble) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const double value = std::bit_cast<double>(random());
+        if (!std::isfinite(value)) continue;
+        const std::string text = shortest(value);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    }
+}
+
+TEST(ShortestFormat, WritesTheTableAsThePlotPageShowsIt) {
+    const auto& table = data::Get();
+    EXPECT_EQ(shortest(table[1][1]), "0.09983341664682815");
+    EXPECT_EQ(shortest(table[30][0]), "3.0000000000000013");
+    EXPECT_EQ(shortest(table[63][1]), "0.016813900484343496");
+    EXPECT_EQ(shortest(table[100][0]), "9.99999999999998");
+}
+
+TEST(IntegerFormat, WritesDigitsAndSign) {
+    for (auto [value, text] : {std::pair<std::int64_t, const char*>{0, "0"}, {100, "100"}, {-7, "-7"},
+                               {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"}}) {
+        std::string out;
+        append_integer(out, value);
+        EXPECT_EQ(out, text);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "web/error.hpp"
+#include "web/tmpl/program.hpp"
+
+namespace web::tmpl {
+
+/// Parses `tmpl.source` into `tmpl.program`, deciding each action's escaping from where it
+/// stands; an action that cannot be escaped safely there is an error.
+Result parse(Template& tmpl);
+
+}  // namespace web::tmpl

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "web/tmpl/escape.hpp"
+#include "web/tmpl/value.hpp"
+
+namespace web::tmpl {
+
+struct Function;
+
+/// ".key": the value bound to `key`, or nothing.
+struct Field {
+    std::string_view key;  ///< a view into the template's source
+};
+/// "$name": a variable of a range, by its slot.
+struct Variable {
+    std::size_t slot;
+};
+/// "\"text\"" or "12".
+struct Constant {
+    Value value;
+};
+/// An argument of a command.
+using Operand = std::variant<Field, Variable, Constant>;
+
+/// One piece of a printf format, compiled at load.
+struct FormatPiece {
+    enum class Verb : std::uint8_t {
+        text,     ///< literal text, "%%" as "%"
+        value,    ///< "%v": the text form of any value
+        integer,  ///< "%d"
+        fixed,    ///< "%f", "%0.3f": a float in fixed point
+    };
+    Verb verb;
+    std::string_view text;  ///< for `text`
+    int decimals = 6;       ///< for `fixed`
+};
+
+/// A function call, or one operand alone when `function` is null. In a pipeline, the
+/// value of the command before is its last argument.
+struct Command {
+    const Function* function = nullptr;
+    std::vector<Operand> arguments;
+    std::vector<FormatPiece> format;  ///< printf's first argument, compiled
+};
+
+/// Commands joined by "|".
+using Pipeline = std::vector<Command>;
+
+/// Literal text, written byte for byte.
+struct Text {
+    std::string_view bytes;
+};
+/// "{{ pipeline }}": the pipeline's value, written by the escaper of the action's place.
+struct Print {
+    Pipeline pipeline;
+    Escaper escaper;
+    int line;
+};
+/// "{{ embed }}": the page, or the next layout, of the render in progress.
+struct Embed {
+    int line;
+};
+/// "{{ range $index, $element := pipeline }}": the nodes up to `end` once per element.
+struct Range {
+    Pipeline pipeline;
+    std::size_t index_slot;
+    std::size_t element_slot;
+    std::size_t end;  ///< the node after the body
+    int line;
+};
+using Node = std::variant<Text, Print, Embed, Range>;
+
+/// A parsed template: its nodes in order, the bodies of ranges inline after them.
+struct Program {
+    std::vector<Node> nodes;
+    std::size_t variables = 0;        ///< slots of range variables
+    std::deque<std::string> strings;  ///< decoded quoted texts, which Constants view
+};
+
+/// One template of the set: its source and the program that views it.
+struct Template {
+    std::string name;
+    std::string source;
+    Program program;
+};
+
+}  // namespace web::tmpl
