@@ -1,9 +1,18 @@
 #include "helpers.hpp"
 
+#include <cstdlib>
+#include <optional>
+
+#include "web/log.hpp"
 #include "web/static_files.hpp"
 
-// Placeholder until the template engine lands.
-
-std::shared_ptr<web::tmpl::Engine> TemplateEngine(const web::FileTree&) { return std::make_shared<web::tmpl::Engine>(); }
+std::shared_ptr<web::tmpl::Engine> TemplateEngine(const web::FileTree& tree) {
+    const std::optional<web::FileTree> templates = tree.sub("templates");
+    if (!templates) {
+        web::log::panic("sub templates: invalid name");
+        std::_Exit(255);  // at once, as after a panic: nothing else runs
+    }
+    return std::make_shared<web::tmpl::Engine>(*templates, ".html");
+}
 
 web::Handler GetStaticFs() { return web::serve_static({.tree = EmbeddedStatic(), .prefix = "static"}); }
