@@ -1,6 +1,7 @@
 #include "web/http/failure.hpp"
 
 #include <array>
+#include <asio/error.hpp>
 
 #include "web/http/quote.hpp"
 
@@ -65,7 +66,7 @@ const Row& row_of(Failure failure) { return rows[static_cast<std::size_t>(failur
 }  // namespace
 
 Failure read_failure(const std::error_code& error) {
-    return error == std::errc::timed_out ? Failure::timed_out : Failure::network;
+    return error == asio::error::timed_out ? Failure::timed_out : Failure::network;
 }
 
 int status_of(Failure failure) { return row_of(failure).status; }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/error.hpp>
+#include <asio/io_context.hpp>
+#include <regex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/support/memory_stream.hpp"
+#include "web/http/serve.hpp"
+#include "web/server.hpp"
+
+namespace support {
+
+/// What the server did on an in-memory connection.
+struct Served {
+    std::string written;  ///< every byte written, each Date value replaced by "*"
+    std::size_t writes = 0;
+    bool drained = false;  ///< the server read every piece
+};
+
+/// Drives the whole connection layer with raw bytes, without sockets: serves one connection
+/// whose client sends `pieces`, one read each, then ends with `end`, and returns once the
+/// server has closed it.
+inline Served serve_memory(const web::Server& server, std::vector<std::string> pieces,
+                           std::error_code end = asio::error::eof) {
+    asio::io_context context;
+    MemoryStream stream(context.get_executor(), std::move(pieces), end);
+    asio::co_spawn(context, web::http::serve_stream(stream, "10.0.0.7", server), asio::detached);
+    context.run();
+    static const std::regex date("\r\nDate: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT\r\n");
+    return {std::regex_replace(stream.written(), date, "\r\nDate: *\r\n"), stream.writes(), stream.drained()};
+}
+
+}  // namespace support
