@@ -22,6 +22,12 @@ struct Served {
     bool drained = false;  ///< the server read every piece
 };
 
+/// `answers` with each Date value replaced by "*".
+inline std::string hide_dates(const std::string& answers) {
+    static const std::regex date("\r\nDate: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT\r\n");
+    return std::regex_replace(answers, date, "\r\nDate: *\r\n");
+}
+
 /// Drives the whole connection layer with raw bytes, without sockets: serves one connection
 /// whose client sends `pieces`, one read each, then ends with `end`, and returns once the
 /// server has closed it.
@@ -31,8 +37,7 @@ inline Served serve_memory(const web::Server& server, std::vector<std::string> p
     MemoryStream stream(context.get_executor(), std::move(pieces), end);
     asio::co_spawn(context, web::http::serve_stream(stream, "10.0.0.7", server), asio::detached);
     context.run();
-    static const std::regex date("\r\nDate: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT\r\n");
-    return {std::regex_replace(stream.written(), date, "\r\nDate: *\r\n"), stream.writes(), stream.drained()};
+    return {hide_dates(stream.written()), stream.writes(), stream.drained()};
 }
 
 }  // namespace support
