@@ -56,7 +56,7 @@ std::optional<FileTree::Entry> FileTree::open(std::string_view name) const {
     if (!valid_name(name)) return std::nullopt;
     std::string full = prefix_;
     if (name != ".") full += name;
-    if (full.empty()) return Entry{.is_directory = true};
+    if (full.empty()) return Entry{.is_directory = true, .bytes = {}};
     // The first file at or after `full` in tree order is the file itself, or the first
     // file inside the directory `full` when there is such a directory.
     auto it = std::lower_bound(files_.begin(), files_.end(), full,
@@ -64,7 +64,7 @@ std::optional<FileTree::Entry> FileTree::open(std::string_view name) const {
     if (it == files_.end()) return std::nullopt;
     if (it->path == full) return Entry{.is_directory = false, .bytes = it->bytes};
     if (full.back() != '/') full += '/';
-    if (it->path.starts_with(full)) return Entry{.is_directory = true};
+    if (it->path.starts_with(full)) return Entry{.is_directory = true, .bytes = {}};
     return std::nullopt;
 }
 
