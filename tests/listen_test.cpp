@@ -249,15 +249,20 @@ TEST(Connections, WritesToAGoneClientFailWithoutSigpipe) {
     ::sigaction(SIGPIPE, &before, nullptr);
 }
 
-TEST(TestServer, RegistersServesAndStops) {
-    unsigned registered = 0;
-    support::TestServer server([&](web::Server& s) {
-        s.use([](web::Context& context) { return context.next(); });
-        registered = s.router().handler_count();
+// Connections are spread over the event loops; each one is served there in full.
+TEST(TestServer, ServesEachConnectionOnAnEventLoop) {
+    support::TestServer server([](web::Server& s) {
+        s.get("/hello", [](web::Context& context) -> web::Result {
+            context.response().set_body("hello");
+            return std::nullopt;
+        });
     });
-    EXPECT_EQ(registered, 1u);
-    EXPECT_NE(server.port(), 0);
-    EXPECT_NO_THROW(Client{server.port()});
+    for (unsigned i = 0; i < 2 * web::cpu_count(); ++i) {
+        const std::string answer =
+            support::exchange(server.port(), "GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+        EXPECT_TRUE(answer.ends_with("\r\n\r\nhello")) << answer;
+    }
 }
 
 }  // namespace

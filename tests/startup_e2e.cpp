@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/program.hpp"
 #include "tests/support/test_server.hpp"
@@ -38,7 +40,7 @@ std::string rule() {
 
 TEST(Startup, BannerOnAFileIsPlainTenLinesForThisProcess) {
     Program program = start();
-    ASSERT_TRUE(program.wait_for_stdout(banner_end));
+    ASSERT_TRUE(program.wait_for_stdout(banner_end)) << program.stderr_text();
     const std::string pid = std::to_string(program.pid());
     const std::string expected = "\n"
                                  " ┌" + rule() + "┐ \n" +
@@ -51,7 +53,8 @@ TEST(Startup, BannerOnAFileIsPlainTenLinesForThisProcess) {
                                  " │ \n"
                                  " └" + rule() + "┘ \n"
                                  "\n";
-    EXPECT_EQ(program.stdout_text(), expected);
+    // A client's request would add its log line after the banner, never before it.
+    EXPECT_EQ(program.stdout_text().substr(0, expected.size()), expected);
     EXPECT_EQ(program.stderr_text(), "");
 }
 
@@ -121,7 +124,7 @@ TEST(Startup, BindsWhileConnectionsOfAPreviousRunLinger) {
 
 TEST(Startup, RefusesIpv6Clients) {
     Program program = start();
-    ASSERT_TRUE(program.wait_for_stdout(banner_end));
+    ASSERT_TRUE(program.wait_for_stdout(banner_end)) << program.stderr_text();
     const int client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0) GTEST_SKIP() << "no IPv6 here";
     sockaddr_in6 address{};
@@ -139,7 +142,7 @@ TEST(Startup, RefusesIpv6Clients) {
 TEST(Startup, SignalsEndTheProcessAtOnceWithNothingWritten) {
     for (int number : {SIGINT, SIGTERM, SIGHUP}) {
         Program program = start();
-        ASSERT_TRUE(program.wait_for_stdout(banner_end));
+        ASSERT_TRUE(program.wait_for_stdout(banner_end)) << program.stderr_text();
         const std::string banner = program.stdout_text();
         program.signal(number);
         const std::optional<int> status = program.wait_for_exit();
@@ -151,7 +154,7 @@ TEST(Startup, SignalsEndTheProcessAtOnceWithNothingWritten) {
 }
 
 TEST(Startup, BrokenPipeOnStdoutEndsTheProcess) {
-    Program program = start({.environment = {}, .stdout_to = Output::broken_pipe});
+    Program program = start({.stdout_to = Output::broken_pipe});
     const std::optional<int> status = program.wait_for_exit();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGPIPE) << "wait status " << *status;
@@ -160,11 +163,28 @@ TEST(Startup, BrokenPipeOnStdoutEndsTheProcess) {
 // With standard output closed, the banner goes nowhere: not into a socket that took its
 // number, and serving starts all the same.
 TEST(Startup, ServesWithStandardOutputAndErrorClosed) {
-    Program program = start({.environment = {}, .stdout_to = Output::closed, .stderr_to = Output::closed});
+    Program program = start({.stdout_to = Output::closed, .stderr_to = Output::closed});
     ASSERT_TRUE(support::wait_until_accepting(port));
     support::Client client(port);
     EXPECT_EQ(client.receive(SIZE_MAX, 300ms).find("Tellaweb"), std::string::npos);
     EXPECT_FALSE(program.wait_for_exit(300ms)) << "the server ended";
+}
+
+// Out of descriptors, the server waits and accepts again once connections have closed,
+// instead of ending: no client can stop it by opening many connections.
+TEST(Startup, KeepsServingAfterRunningOutOfDescriptors) {
+    Program program = start({.open_file_limit = 64});
+    ASSERT_TRUE(program.wait_for_stdout(banner_end)) << program.stderr_text();
+    {
+        std::vector<std::unique_ptr<support::Client>> idle;
+        for (int i = 0; i < 100; ++i) idle.push_back(std::make_unique<support::Client>(port));
+        std::this_thread::sleep_for(300ms);  // the server has run out by now
+        ASSERT_FALSE(program.wait_for_exit(0ms)) << program.stderr_text();
+    }
+    const std::string answer = support::exchange(port, "GET /nothing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+                                                 SIZE_MAX, 10s);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 404 Not Found\r\n")) << answer;
+    EXPECT_EQ(program.stderr_text(), "");
 }
 
 }  // namespace

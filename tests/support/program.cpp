@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,10 @@ Program::Program(const std::string& path, const Options& options) {
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (options.open_file_limit) {
+            const rlimit limit{*options.open_file_limit, *options.open_file_limit};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::execve(path.c_str(), argv, envp.data());
         ::_exit(127);
     }

@@ -26,9 +26,11 @@ class Program {
 public:
     struct Options {
         /// Variables to set, or with no value to remove, in a copy of this environment.
-        std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
         Output stdout_to = Output::memory_file;
         Output stderr_to = Output::memory_file;
+        /// The soft and hard limit on open files, when the program gets one of its own.
+        std::optional<unsigned> open_file_limit = {};
     };
 
     Program(const std::string& path, const Options& options);
