@@ -27,7 +27,7 @@ struct Found {
     FileTree::Entry entry;
 };
 
-std::optional<Found> find(const StaticSettings& settings, std::string name) {
+std::optional<Found> look_up(const StaticSettings& settings, std::string name) {
     const auto entry = settings.tree.open(name);
     if (!entry) return std::nullopt;
     if (entry->is_directory) {
@@ -65,7 +65,7 @@ Handler serve_static(StaticSettings settings) {
 
         // The path always begins with "/"; the tree's names never do.
         const std::string path = static_path(context.path(), context.registered_path(), settings.prefix);
-        const auto found = find(settings, path.substr(1));
+        const auto found = look_up(settings, path.substr(1));
         http::Response& response = context.response();
         if (!found) {
             response.status = 404;
