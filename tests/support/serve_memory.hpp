@@ -1,7 +1,5 @@
 #pragma once
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
 #include <asio/error.hpp>
 #include <asio/io_context.hpp>
 #include <regex>
@@ -35,7 +33,7 @@ inline Served serve_memory(const web::Server& server, std::vector<std::string> p
                            std::error_code end = asio::error::eof) {
     asio::io_context context;
     MemoryStream stream(context.get_executor(), std::move(pieces), end);
-    asio::co_spawn(context, web::http::serve_stream(stream, "10.0.0.7", server), asio::detached);
+    web::http::serve(stream, "10.0.0.7", server);
     context.run();
     return {hide_dates(stream.written()), stream.writes(), stream.drained()};
 }

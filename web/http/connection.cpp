@@ -34,11 +34,10 @@ void set_socket_options(asio::ip::tcp::socket& socket) {
         ::setsockopt(socket.native_handle(), IPPROTO_TCP, option, &value, sizeof value);
 }
 
-asio::awaitable<void> serve_socket(asio::ip::tcp::socket socket, const Server& server, ConnectionCount::Place) {
+std::string peer_ip_of(const asio::ip::tcp::socket& socket) {
     asio::error_code error;
     const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
-    const std::string peer_ip = error ? std::string() : peer.address().to_string();  // short: no allocation
-    co_await serve_stream(socket, peer_ip, server);
+    return error ? std::string() : peer.address().to_string();
 }
 
 asio::awaitable<void> refuse(asio::ip::tcp::socket socket) {
@@ -56,7 +55,8 @@ void start_connection(asio::ip::tcp::socket socket, const Server& server) {
         return;
     }
     set_socket_options(socket);
-    asio::co_spawn(executor, serve_socket(std::move(socket), server, std::move(*place)), asio::detached);
+    std::string peer_ip = peer_ip_of(socket);
+    serve(std::move(socket), std::move(peer_ip), server, std::move(place));
 }
 
 }  // namespace web::http

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/error.hpp>
 #include <asio/execution_context.hpp>
 #include <asio/experimental/as_tuple.hpp>
@@ -9,11 +11,15 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "web/context.hpp"
 #include "web/error.hpp"
 #include "web/http/chunked.hpp"
+#include "web/http/connection_count.hpp"
 #include "web/http/date.hpp"
 #include "web/http/failure.hpp"
 #include "web/http/keep_alive.hpp"
@@ -29,38 +35,27 @@ namespace web::http {
 /// Completions as values: an end of file or a reset is an outcome, not an exception.
 inline constexpr auto as_values = asio::experimental::as_tuple(asio::use_awaitable);
 
-/// One connection served request after request: wait, read the head, parse, 100-continue,
-/// body, handler chain, write, keep-alive. `Stream` is a socket, or an in-memory stream in
-/// tests: anything with async_read_some, async_write_some and async_wait.
+/// What a connection keeps while it waits idle between requests: no buffer, only its
+/// stream, its peer's address and its place among the connections served.
+template <class Stream>
+struct Connection {
+    Stream stream;
+    std::string peer_ip;  ///< dotted decimal: short enough to need no allocation
+    std::optional<ConnectionCount::Place> place;
+    bool served_a_request = false;
+};
+
+/// The requests of one connection whose bytes come in one go, served with a borrowed
+/// workspace: read the head, parse, 100-continue, body, handler chain, write, keep-alive.
+/// `Stream` is a socket, or an in-memory stream in tests: anything with async_read_some,
+/// async_write_some and async_wait.
 template <class Stream>
 class Session {
 public:
-    Session(Stream& stream, std::string_view peer_ip, const Server& server, WorkspacePool& pool)
-        : stream_(stream), peer_ip_(peer_ip), server_(server), config_(server.config()), pool_(pool) {}
+    Session(Connection<Stream>& connection, const Server& server, Workspace& work)
+        : connection_(connection), stream_(connection.stream), server_(server), config_(server.config()), work_(&work) {}
 
-    /// Serves the connection until it is to be closed or the peer has gone.
-    asio::awaitable<void> run() {
-        for (;;) {
-            // Idle, the connection holds no buffer: it waits for bytes without one.
-            auto [waited] = co_await stream_.async_wait(asio::socket_base::wait_read, as_values);
-            if (waited) co_return;
-            WorkspacePool::Lease lease = pool_.lease(config_.read_buffer_size, config_.write_buffer_size);
-            work_ = &*lease;
-            const bool stays_open = co_await serve_while_busy();
-            work_ = nullptr;
-            if (!stays_open) co_return;
-        }
-    }
-
-private:
-    /// How reading a request ended.
-    enum class Read {
-        ok,
-        close,   ///< close without an answer
-        failed,  ///< answer `failure_` and close
-    };
-
-    /// Serves the requests whose bytes come in one go; whether the connection stays open.
+    /// Serves requests until none is left in the read buffer; whether the connection stays open.
     asio::awaitable<bool> serve_while_busy() {
         ReadBuffer& input = work_->input;
         const Request& request = work_->request;
@@ -89,7 +84,7 @@ private:
                                              .closes = closes,
                                              .keeps_alive = !closes && !request.http11});
             if (!sent) co_return false;
-            first_request_ = false;
+            connection_.served_a_request = true;
             input.consume(request_bytes_);
             input.consume(leading_empty_lines(input.view()));
             work_->trim();
@@ -97,6 +92,14 @@ private:
             if (closes || input.empty()) co_return co_await flush() && !closes;
         }
     }
+
+private:
+    /// How reading a request ended.
+    enum class Read {
+        ok,
+        close,   ///< close without an answer
+        failed,  ///< answer `failure_` and close
+    };
 
     asio::awaitable<Read> read_head(HeadParse& head) {
         ReadBuffer& input = work_->input;
@@ -115,7 +118,7 @@ private:
             const std::error_code error = co_await read_some();
             if (!error) continue;
             const bool only_line_breaks = input.view().find_first_not_of("\r\n") == std::string_view::npos;
-            if (only_line_breaks && (error == asio::error::eof || !first_request_)) co_return Read::close;
+            if (only_line_breaks && (error == asio::error::eof || connection_.served_a_request)) co_return Read::close;
             co_return fail(error == asio::error::eof && !only_line_breaks ? Failure::head_eof : read_failure(error));
         }
     }
@@ -197,7 +200,7 @@ private:
     /// Runs the handler chain; false when a handler threw, and the answer is a 500.
     bool run_chain() {
         Response& response = work_->response;
-        Context context(work_->request, response, peer_ip_, server_.router(), config_);
+        Context context(work_->request, response, connection_.peer_ip, server_.router(), config_);
         try {
             server_.router().dispatch(context);
             return true;
@@ -257,27 +260,48 @@ private:
         return fail(error == asio::error::eof ? Failure::body_eof : read_failure(error));
     }
 
+    Connection<Stream>& connection_;
     Stream& stream_;
-    std::string_view peer_ip_;
     const Server& server_;
     const Config& config_;
-    WorkspacePool& pool_;
-    Workspace* work_ = nullptr;  ///< borrowed while a request is in flight
-    bool first_request_ = true;
+    Workspace* work_;
     bool head_parsed_ = false;
     std::size_t request_bytes_ = 0;  ///< bytes of the read buffer that the request in flight holds
     Failure failure_{};
     std::string_view failure_subject_;
 };
 
-/// Serves a connection on `stream` with the server's handler chain; `peer_ip` must stay
-/// valid until it returns.
 template <class Stream>
-asio::awaitable<void> serve_stream(Stream& stream, std::string_view peer_ip, const Server& server) {
-    const auto executor = co_await asio::this_coro::executor;
-    WorkspacePool& pool = asio::use_service<WorkspacePool>(asio::query(executor, asio::execution::context));
-    Session<Stream> session(stream, peer_ip, server, pool);
-    co_await session.run();
+void wait_for_request(std::unique_ptr<Connection<Stream>> connection, const Server& server);
+
+/// Serves the requests that have come on an idle connection, then lets it wait again.
+template <class Stream>
+asio::awaitable<void> serve_requests(std::unique_ptr<Connection<Stream>> connection, const Server& server) {
+    auto& pool = asio::use_service<WorkspacePool>(asio::query(connection->stream.get_executor(), asio::execution::context));
+    bool stays_open = false;
+    {
+        const WorkspacePool::Lease lease = pool.lease(server.config().read_buffer_size, server.config().write_buffer_size);
+        stays_open = co_await Session<Stream>(*connection, server, *lease).serve_while_busy();
+    }
+    if (stays_open) wait_for_request(std::move(connection), server);
+}
+
+/// Waits, with no time limit, for the next request's first bytes; what waits is only the
+/// connection and the wait, no coroutine and no buffer.
+template <class Stream>
+void wait_for_request(std::unique_ptr<Connection<Stream>> connection, const Server& server) {
+    Stream& stream = connection->stream;
+    stream.async_wait(asio::socket_base::wait_read, [connection = std::move(connection), &server](std::error_code error) mutable {
+        if (error) return;  // closed with the connection
+        const auto executor = connection->stream.get_executor();
+        asio::co_spawn(executor, serve_requests(std::move(connection), server), asio::detached);
+    });
+}
+
+/// Serves a connection on `stream` with the server's handler chain until it closes.
+template <class Stream>
+void serve(Stream stream, std::string peer_ip, const Server& server, std::optional<ConnectionCount::Place> place = {}) {
+    wait_for_request(std::make_unique<Connection<Stream>>(std::move(stream), std::move(peer_ip), std::move(place)), server);
 }
 
 }  // namespace web::http
