@@ -281,7 +281,8 @@ asio::awaitable<void> serve_requests(std::unique_ptr<Connection<Stream>> connect
     bool stays_open = false;
     {
         const WorkspacePool::Lease lease = pool.lease(server.config().read_buffer_size, server.config().write_buffer_size);
-        stays_open = co_await Session<Stream>(*connection, server, *lease).serve_while_busy();
+        Session<Stream> session(*connection, server, *lease);
+        stays_open = co_await session.serve_while_busy();
     }
     if (stays_open) wait_for_request(std::move(connection), server);
 }
