@@ -29,13 +29,13 @@ TEST(Log, LineHoldsLocalDateMicrosecondsCallSiteTagAndMessage) {
     ::setenv("TZ", "XYZ-14", 1);
     ::tzset();
     const std::string before = local_now("%Y/%m/%d %H:%M:%S");
-    const auto site = std::source_location::current();
+    const auto site = web::log::CallSite::current();
     const std::string line = web::log::format_line("[Warn] ", "failed to load views: oops", site);
     const std::string after = local_now("%Y/%m/%d %H:%M:%S");
     old_zone ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
     ::tzset();
 
-    const std::string tail = "log_test.cpp:" + std::to_string(site.line()) + ": [Warn] failed to load views: oops\n";
+    const std::string tail = "log_test.cpp:" + std::to_string(site.line) + ": [Warn] failed to load views: oops\n";
     ASSERT_TRUE(std::regex_match(line, std::regex(stamp + ".*\n"))) << line;
     EXPECT_EQ(line.substr(27), tail);
     const std::string seconds = line.substr(0, 19);
