@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake ninja-build make libasio-dev libgtest-dev libbenchmark-dev nodejs npm chromium)
+packages=(g++ cmake ninja-build make libasio-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev nodejs npm chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

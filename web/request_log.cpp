@@ -54,11 +54,11 @@ Handler make_request_log() {
     std::jthread clock_task = start_clock_task(clock, clock_interval);
     auto output = std::make_shared<LogOutput>(descriptor_sink(STDOUT_FILENO), console::stdout_has_colours(),
                                               descriptor_sink(STDERR_FILENO));
-    return make_handler(std::make_shared<const RequestLog>(std::move(output), std::move(clock), std::move(clock_task)));
+    return make_handler(std::shared_ptr<const RequestLog>(new RequestLog{std::move(output), std::move(clock), std::move(clock_task)}));
 }
 
 Handler make_request_log(std::shared_ptr<LogOutput> output, std::shared_ptr<const ClockText> clock) {
-    return make_handler(std::make_shared<const RequestLog>(std::move(output), std::move(clock)));
+    return make_handler(std::shared_ptr<const RequestLog>(new RequestLog{std::move(output), std::move(clock), {}}));
 }
 
 }  // namespace web

@@ -302,7 +302,10 @@ void wait_for_request(std::unique_ptr<Connection<Stream>> connection, const Serv
 /// Serves a connection on `stream` with the server's handler chain until it closes.
 template <class Stream>
 void serve(Stream stream, std::string peer_ip, const Server& server, std::optional<ConnectionCount::Place> place = {}) {
-    wait_for_request(std::make_unique<Connection<Stream>>(std::move(stream), std::move(peer_ip), std::move(place)), server);
+    // Braces, not make_unique: not every compiler we build with makes an aggregate from parentheses.
+    auto connection = std::unique_ptr<Connection<Stream>>(
+        new Connection<Stream>{std::move(stream), std::move(peer_ip), std::move(place)});
+    wait_for_request(std::move(connection), server);
 }
 
 }  // namespace web::http
