@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
-# Tests that measure the process itself, which a sanitizer's own memory would spoil.
-NOT_UNDER_SANITIZERS = IdleMemory|browser_pages
+# Tests that measure the process itself or starve it of descriptors, which a sanitizer's
+# own memory and files would spoil.
+NOT_UNDER_SANITIZERS = IdleMemory|OutOfDescriptors|browser_pages
 # The tests whose threads meet: parallel renders, log lines, connections.
 CONCURRENCY_TESTS = Concurren|Parallel|Together|Many|Pipelin|Overload|Engine|RequestLog|Connection|Session
 
