@@ -27,8 +27,10 @@ std::string json(std::string_view text) {
 
 std::string printed(const Value& value, Escaper escaper) {
     std::string out;
-    if (web::Result failed = web::tmpl::print(out, value, escaper)) return "error: " + failed->text;
-    return out;
+    web::tmpl::Output output(out);
+    const web::Result failed = web::tmpl::print(output, value, escaper);
+    output.finish();
+    return failed ? "error: " + failed->text : out;
 }
 
 TEST(HtmlEscape, ReplacesTheSpecialCharactersAndPassesTheRest) {

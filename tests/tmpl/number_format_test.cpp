@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +62,17 @@ TEST(FixedFormat, MatchesTheCLibraryOnRandomDoubles) {
     }
 }
 
+TEST(FixedFormat, MatchesTheCLibraryAtAndNearExactTies) {
+    // Eighths have exact ties with two decimals (0.125), halves with none (2.5); their
+    // neighbours lie a hair off them, where one double multiplication cannot decide.
+    for (int j = -20000; j <= 20000; ++j) {
+        const double tie = j / 8.0;
+        for (double value : {tie, std::nextafter(tie, -1e9), std::nextafter(tie, 1e9)})
+            for (int decimals : {0, 1, 2})
+                ASSERT_EQ(fixed(value, decimals), reference(value, decimals)) << std::hexfloat << value << " " << decimals;
+    }
+}
+
 TEST(FixedFormat, RoundsExactTiesToEvenAndKeepsTheSign) {
     struct Case {
         double value;
@@ -71,7 +83,9 @@ TEST(FixedFormat, RoundsExactTiesToEvenAndKeepsTheSign) {
         {0.125, 2, "0.12"},         {0.375, 2, "0.38"},      {2.5, 0, "2"},          {3.5, 0, "4"},
         {0.5, 0, "0"},              {-0.0004, 3, "-0.000"},  {-0.0, 1, "-0.0"},      {0.0, 3, "0.000"},
         {0.9999999999999999, 1, "1.0"}, {9.99999999999998, 1, "10.0"}, {0.9995736030415051, 3, "1.000"},
-        {0.1, 3, "0.100"},          {0.042, 3, "0.042"},     {-1.0, 3, "-1.000"},
+        {0.1, 3, "0.100"},          {0.042, 3, "0.042"},
+        {std::nextafter(0.125, 1.0), 2, "0.13"}, {std::nextafter(0.125, 0.0), 2, "0.12"},  // a hair off a tie
+        {2.675, 2, "2.67"},         {1.005, 2, "1.00"},      // just below the tie that their decimals suggest     {-1.0, 3, "-1.000"},
         {5e-324, 3, "0.000"},       {-5e-324, 3, "-0.000"},  {0.1, 30, "0.100000000000000005551115123126"},
     };
     for (const Case& c : cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
@@ -104,6 +118,9 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
         {1e-7, "1e-7"},
         {-1.5e-7, "-1.5e-7"},
         {1e20, "100000000000000000000"},
+        {123456789012345680000.0, "123456789012345680000"},
+        {1234567890123456.8, "1234567890123456.8"},
+        {0.0000012345678901234567, "0.0000012345678901234567"},
         {std::nextafter(1e21, 0.0), "999999999999999900000"},
         {1e21, "1e+21"},
         {1.5e300, "1.5e+300"},
@@ -113,13 +130,26 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
     for (const Case& c : cases) EXPECT_EQ(shortest(c.value), c.text) << std::hexfloat << c.value;
 }
 
-TEST(ShortestFormat, ReadsBackAsTheSameDouble) {
+TEST(ShortestFormat, ReadsBackAsTheSameDoubleAndAgreesWithToChars) {
     std::mt19937_64 random(7);
-    for (int i = 0; i < 200000; ++i) {
-        const double value = std::bit_cast<double>(random());
+    for (int i = 0; i < 400000; ++i) {
+        // Any bit pattern, and as many values of the magnitudes that pages show.
+        const double value = i % 2 == 0 ? std::bit_cast<double>(random())
+                                        : std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
         if (!std::isfinite(value)) continue;
         const std::string text = shortest(value);
-        ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+        char* end = nullptr;
+        ASSERT_EQ(std::strtod(text.c_str(), &end), value) << text;
+        ASSERT_EQ(end, text.c_str() + text.size()) << text;
+        const double magnitude = std::fabs(value);
+        ASSERT_EQ(text.find('e') != std::string::npos, value != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) << text;
+        // Below 2^53 the shortest fixed form of to_chars is the same text; above it, to_chars
+        // writes an integer's exact digits where we write zeros after the shortest ones.
+        if (magnitude >= 1e-6 && magnitude < 0x1p53) {
+            char reference[64];
+            char* stop = std::to_chars(reference, reference + sizeof reference, value, std::chars_format::fixed).ptr;
+            ASSERT_EQ(text, std::string(reference, stop));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "web/tmpl/output.hpp"
 #include "web/tmpl/parser.hpp"
 #include "web/tmpl/render.hpp"
 
@@ -25,6 +26,7 @@ Result Engine::load_locked() {
         auto tmpl = std::make_unique<Template>();
         tmpl->name = path.substr(0, path.size() - extension_.size());
         tmpl->source = bytes;
+        tmpl->source.append(text_overread, '\0');
         failed = parse(*tmpl);
         if (!failed) set_.insert_or_assign(tmpl->name, std::move(tmpl));
     });

@@ -29,7 +29,8 @@ public:
     Result load();
 
     /// Appends `page` rendered with `binding` to `out`, inside `layouts` (the first the
-    /// outermost) when there are any. Renders run one at a time.
+    /// outermost) when there are any. Renders run one at a time. After a failure `out` may
+    /// hold part of the page, so render into a buffer of your own.
     Result render(std::string& out, std::string_view page, const Binding& binding,
                   std::span<const std::string_view> layouts);
 

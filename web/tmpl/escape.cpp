@@ -100,20 +100,18 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-Result print(std::string& out, const Value& value, Escaper escaper) {
-    if (escaper == Escaper::script) return print_script(out, value);
-    if (const auto* text = std::get_if<std::string_view>(&value)) {
-        append_html_escaped(out, *text);
-        return std::nullopt;
-    }
-    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        append_integer(out, *integer);  // digits and "-" only
-        return std::nullopt;
-    }
-    // Numbers need no escaping but for the "+" of an exponent ("1e+21").
+Result print_in_general(Output& out, const Value& value, Escaper escaper) {
     std::string text;
-    append_text(text, value);
-    append_html_escaped(out, text);
+    if (escaper == Escaper::script) {
+        if (Result failed = print_script(text, value)) return failed;
+    } else if (const auto* string = std::get_if<std::string_view>(&value)) {
+        append_html_escaped(text, *string);
+    } else {
+        std::string plain;  // numbers need no escaping but for the "+" of an exponent ("1e+21")
+        append_text(plain, value);
+        append_html_escaped(text, plain);
+    }
+    out.append(text);
     return std::nullopt;
 }
 

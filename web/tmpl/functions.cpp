@@ -8,20 +8,22 @@ namespace web::tmpl {
 namespace {
 
 /// index: the element of the first argument at each index in turn: "index $row 0".
-Result call_index(std::span<const Value> arguments, const Command&, Value& result, std::string&) {
-    Value item = arguments[0];
-    for (const Value& position : arguments.subspan(1)) {
-        const auto* i = std::get_if<std::int64_t>(&position);
-        if (i == nullptr) return Error{"index must be an integer, not " + std::string(kind_name(position))};
-        const auto* rows = std::get_if<Rows>(&item);
-        const auto* row = std::get_if<Row>(&item);
-        if (rows == nullptr && row == nullptr) return Error{"cannot index " + std::string(kind_name(item))};
+Result call_index(std::span<const Value* const> arguments, const Command&, Value& result, std::string&) {
+    // Each step writes `result` in place: whole copies of values cost more than the step.
+    const Value* item = arguments[0];
+    for (const Value* argument : arguments.subspan(1)) {
+        const auto* i = std::get_if<std::int64_t>(argument);
+        if (i == nullptr) return Error{"index must be an integer, not " + std::string(kind_name(*argument))};
+        const auto* rows = std::get_if<Rows>(item);
+        const auto* row = std::get_if<Row>(item);
+        if (rows == nullptr && row == nullptr) return Error{"cannot index " + std::string(kind_name(*item))};
         const std::size_t size = rows != nullptr ? rows->size() : row->size();
         if (*i < 0 || static_cast<std::uint64_t>(*i) >= size) return Error{"index out of range: " + std::to_string(*i)};
         const auto at = static_cast<std::size_t>(*i);
-        item = rows != nullptr ? Value((*rows)[at]) : Value((*row)[at]);
+        if (rows != nullptr) result.emplace<Row>((*rows)[at]);
+        else result.emplace<double>((*row)[at]);
+        item = &result;
     }
-    result = item;
     return std::nullopt;
 }
 

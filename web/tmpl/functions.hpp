@@ -11,8 +11,9 @@
 
 namespace web::tmpl {
 
-/// Runs a function: `text` holds a result that is a text, which views it.
-using Call = Result (*)(std::span<const Value> arguments, const Command& command, Value& result, std::string& text);
+/// Runs a function: a result that is a text is appended to `text`, and views it there.
+using Call = Result (*)(std::span<const Value* const> arguments, const Command& command, Value& result,
+                        std::string& text);
 
 /// A function that templates may call.
 struct Function {

@@ -36,17 +36,18 @@ public:
 
     Result run() {
         std::vector<Piece> pieces;
-        if (Result failed = lex(tmpl_.name, tmpl_.source, pieces)) return failed;
+        if (Result failed = lex(tmpl_.name, tmpl_.text(), pieces)) return failed;
         for (const Piece& piece : pieces) {
             line_ = piece.line;
             if (!piece.is_action) {
                 context_.feed(piece.text);
-                program_.nodes.push_back(Text{piece.text});
+                text_ = piece.text;
             } else if (Result failed = action(piece.tokens)) {
                 return failed;
             }
         }
         if (!ranges_.empty()) return syntax_error(tmpl_.name, ranges_.back().line, "range has no end");
+        add(std::monostate{});
         if (!context_.is_text()) return fail("the template ends in " + std::string(context_.where()));
         return std::nullopt;
     }
@@ -62,6 +63,15 @@ private:
 
     Error fail(std::string_view message) const { return syntax_error(tmpl_.name, line_, message); }
 
+    /// Adds a node with the text read since the last one.
+    void add(Action action) {
+        program_.nodes.push_back({text_, std::move(action)});
+        text_ = no_text();
+    }
+
+    /// An empty text, which views the source all the same: the output copies from it.
+    std::string_view no_text() const { return std::string_view(tmpl_.source).substr(0, 0); }
+
     Result action(std::span<const Token> tokens) {
         if (tokens.empty()) return fail("missing value for command");
         const Token& first = tokens.front();
@@ -70,10 +80,11 @@ private:
         if (first.kind == TokenKind::identifier && first.text == embed_name) return embed(tokens.size());
         const std::optional<Escaper> escaper = context_.escaper();
         if (!escaper) return fail("an action in " + std::string(context_.where()) + " cannot be escaped");
-        Print print{{}, *escaper, line_};
+        Print print{{}, *escaper, line_, std::nullopt};
         if (Result failed = pipeline(tokens, print.pipeline)) return failed;
+        print.row_cell = row_cell(print);
         context_.after_value();
-        program_.nodes.push_back(std::move(print));
+        add(std::move(print));
         return std::nullopt;
     }
 
@@ -81,7 +92,7 @@ private:
         if (token_count != 1) return fail("embed stands alone in its action");
         // The page starts in HTML text, and so must the place where it goes.
         if (!context_.is_text()) return fail("embed in " + std::string(context_.where()));
-        program_.nodes.push_back(Embed{line_});
+        add(Embed{line_});
         return std::nullopt;
     }
 
@@ -95,7 +106,7 @@ private:
         ranges_.push_back({program_.nodes.size(), context_, scope_.size(), line_});
         scope_.emplace_back(tokens[0].text, range.index_slot);
         scope_.emplace_back(tokens[2].text, range.element_slot);
-        program_.nodes.push_back(std::move(range));
+        add(std::move(range));
         return std::nullopt;
     }
 
@@ -104,12 +115,32 @@ private:
         if (token_count != 1) return fail("end stands alone in its action");
         const OpenRange open = ranges_.back();
         ranges_.pop_back();
+        add(std::monostate{});
         // Each turn of the loop starts where the turn before ended.
         if (!(context_ == open.context))
             return fail("range body ends in " + std::string(context_.where()) + ", not where it starts");
-        std::get<Range>(program_.nodes[open.node]).end = program_.nodes.size();
+        std::get<Range>(program_.nodes[open.node].action).end = program_.nodes.size();
         scope_.resize(open.scope);
         return std::nullopt;
+    }
+
+    /// The shortcut for "index $row K | printf "%.Nf"" in HTML text, when `print` is one.
+    static std::optional<RowCell> row_cell(const Print& print) {
+        const Pipeline& p = print.pipeline;
+        if (print.escaper != Escaper::html || p.size() != 2) return std::nullopt;
+        const Command &index = p[0], &printf = p[1];
+        if (index.function != find_function("index") || index.arguments.size() != 2) return std::nullopt;
+        const auto* row = std::get_if<Variable>(&index.arguments[0]);
+        const auto* column = std::get_if<Constant>(&index.arguments[1]);
+        const auto* number = column ? std::get_if<std::int64_t>(&column->value) : nullptr;
+        if (row == nullptr || number == nullptr || *number < 0) return std::nullopt;
+        if (printf.function != find_function("printf") || printf.arguments.size() != 1 || printf.format.size() != 1 ||
+            printf.format[0].verb != FormatPiece::Verb::fixed)
+            return std::nullopt;
+        const int decimals = printf.format[0].decimals;
+        const FixedWriter writer = fixed_writer(decimals);
+        if (writer == nullptr) return std::nullopt;
+        return RowCell{row->slot, static_cast<std::size_t>(*number), decimals, writer};
     }
 
     Result pipeline(std::span<const Token> tokens, Pipeline& out) {
@@ -192,6 +223,7 @@ private:
     Program& program_;
     HtmlContext context_;
     std::vector<OpenRange> ranges_;
+    std::string_view text_ = no_text();  ///< literal text since the last node
     std::vector<std::pair<std::string_view, std::size_t>> scope_;  ///< variable names and slots
     int line_ = 1;
 };

@@ -5,7 +5,7 @@
 
 namespace web::tmpl {
 
-/// Parses `tmpl.source` into `tmpl.program`, deciding each action's escaping from where it
+/// Parses `tmpl.text()` into `tmpl.program`, deciding each action's escaping from where it
 /// stands; an action that cannot be escaped safely there is an error.
 Result parse(Template& tmpl);
 

@@ -44,16 +44,16 @@ std::size_t verb_count(const std::vector<FormatPiece>& pieces) {
     }));
 }
 
-Result call_printf(std::span<const Value> arguments, const Command& command, Value& result, std::string& text) {
+Result call_printf(std::span<const Value* const> arguments, const Command& command, Value& result, std::string& text) {
     using Verb = FormatPiece::Verb;
-    text.clear();
+    const std::size_t start = text.size();
     std::size_t next = 1;  // the values follow the format
     for (const FormatPiece& piece : command.format) {
         if (piece.verb == Verb::text) {
             text += piece.text;
             continue;
         }
-        const Value& value = arguments[next++];
+        const Value& value = *arguments[next++];
         if (piece.verb == Verb::value) {
             append_text(text, value);
         } else if (const auto* integer = std::get_if<std::int64_t>(&value); piece.verb == Verb::integer && integer) {
@@ -65,7 +65,7 @@ Result call_printf(std::span<const Value> arguments, const Command& command, Val
             return Error{std::string(wanted) + ", not " + std::string(kind_name(value))};
         }
     }
-    result = std::string_view(text);
+    result = std::string_view(text).substr(start);
     return std::nullopt;
 }
 

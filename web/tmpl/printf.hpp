@@ -17,7 +17,8 @@ Result compile_format(std::string_view format, std::vector<FormatPiece>& pieces)
 /// How many values `pieces` take.
 std::size_t verb_count(const std::vector<FormatPiece>& pieces);
 
-/// printf: `arguments` are the format, then the values for its verbs, in order.
-Result call_printf(std::span<const Value> arguments, const Command& command, Value& result, std::string& text);
+/// printf: `arguments` are the format, then the values for its verbs, in order; appends
+/// the text to `text`.
+Result call_printf(std::span<const Value* const> arguments, const Command& command, Value& result, std::string& text);
 
 }  // namespace web::tmpl

@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "web/tmpl/escape.hpp"
+#include "web/tmpl/number_format.hpp"
+#include "web/tmpl/output.hpp"
 #include "web/tmpl/value.hpp"
 
 namespace web::tmpl {
@@ -54,15 +57,21 @@ struct Command {
 /// Commands joined by "|".
 using Pipeline = std::vector<Command>;
 
-/// Literal text, written byte for byte.
-struct Text {
-    std::string_view bytes;
+/// "{{ index $row 1 | printf "%0.3f" }}" in HTML text: a number of a row in fixed point,
+/// which the renderer writes without the general pipeline when $row holds a row that long.
+struct RowCell {
+    std::size_t slot;
+    std::size_t column;
+    int decimals;
+    FixedWriter writer;  ///< for `decimals`
 };
+
 /// "{{ pipeline }}": the pipeline's value, written by the escaper of the action's place.
 struct Print {
     Pipeline pipeline;
     Escaper escaper;
     int line;
+    std::optional<RowCell> row_cell;  ///< the same output by a shorter way, when it applies
 };
 /// "{{ embed }}": the page, or the next layout, of the render in progress.
 struct Embed {
@@ -76,9 +85,17 @@ struct Range {
     std::size_t end;  ///< the node after the body
     int line;
 };
-using Node = std::variant<Text, Print, Embed, Range>;
+/// What a node does after its text: nothing, at the end of a body or of the template.
+using Action = std::variant<std::monostate, Print, Embed, Range>;
 
-/// A parsed template: its nodes in order, the bodies of ranges inline after them.
+/// The literal text before an action, written byte for byte, and the action.
+struct Node {
+    std::string_view text;  ///< a view into the template's source
+    Action action;
+};
+
+/// A parsed template: its nodes in order, the bodies of ranges inline after them; a body
+/// ends with the node that holds the text before "{{ end }}".
 struct Program {
     std::vector<Node> nodes;
     std::size_t variables = 0;        ///< slots of range variables
@@ -88,8 +105,11 @@ struct Program {
 /// One template of the set: its source and the program that views it.
 struct Template {
     std::string name;
-    std::string source;
+    std::string source;  ///< the file's bytes, then `text_overread` zero bytes
     Program program;
+
+    /// The file's bytes.
+    std::string_view text() const { return std::string_view(source).substr(0, source.size() - text_overread); }
 };
 
 }  // namespace web::tmpl

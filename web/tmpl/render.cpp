@@ -3,118 +3,162 @@
 #include <array>
 #include <vector>
 
+#include "web/tmpl/escape.hpp"
 #include "web/tmpl/functions.hpp"
 #include "web/tmpl/lexer.hpp"
+#include "web/tmpl/number_format.hpp"
+#include "web/tmpl/output.hpp"
 
 namespace web::tmpl {
 namespace {
 
+/// Runs templates into an output. Its steps return false on failure, once `error_` holds
+/// the failure: a flag is cheaper than an error value on every step of a loop.
 class Renderer {
 public:
     Renderer(std::span<const Template* const> chain, const Binding& binding, std::string& out)
         : chain_(chain), binding_(binding), out_(out) {}
 
     /// Runs the template at `depth` of the chain.
-    Result run(std::size_t depth) {
+    bool run(std::size_t depth) {
         const Template& tmpl = *chain_[depth];
         std::vector<Value> variables(tmpl.program.variables);
-        Frame frame{tmpl, depth, variables};
-        return nodes(frame, 0, tmpl.program.nodes.size());
+        const Frame frame{tmpl, depth, variables.data()};
+        const Node* first = tmpl.program.nodes.data();
+        return nodes(frame, first, first + tmpl.program.nodes.size());
     }
+
+    const Error& error() const { return error_; }
+
+    /// Cuts the output to what was written.
+    void finish() { out_.finish(); }
 
 private:
     /// One template running: its variables and where it stands in the chain.
     struct Frame {
         const Template& tmpl;
         std::size_t depth;
-        std::vector<Value>& variables;
+        Value* variables;
     };
 
-    Error fail(const Frame& frame, int line, std::string_view message) const {
-        return syntax_error(frame.tmpl.name, line, message);
+    bool fail(const Frame& frame, int line, std::string_view message) {
+        error_ = syntax_error(frame.tmpl.name, line, message);
+        return false;
     }
 
-    Result nodes(Frame& frame, std::size_t from, std::size_t to) {
-        const std::vector<Node>& program = frame.tmpl.program.nodes;
-        for (std::size_t i = from; i < to; ++i) {
-            const Node& node = program[i];
-            if (const auto* text = std::get_if<Text>(&node)) {
-                out_ += text->bytes;
-            } else if (const auto* print = std::get_if<Print>(&node)) {
-                Value value;
-                if (Result failed = pipeline(frame, print->pipeline, print->line, value)) return failed;
-                if (Result failed = tmpl::print(out_, value, print->escaper)) return fail(frame, print->line, failed->text);
-            } else if (const auto* range = std::get_if<Range>(&node)) {
-                if (Result failed = loop(frame, *range, i + 1)) return failed;
-                i = range->end - 1;
-            } else if (Result failed = embed(frame, std::get<Embed>(node).line)) {
-                return failed;
+    bool nodes(const Frame& frame, const Node* node, const Node* end) {
+        for (; node != end; ++node) {
+            out_.append_text(node->text);
+            if (const auto* print = std::get_if<Print>(&node->action)) {
+                if (!print_value(frame, *print)) return false;
+            } else if (const auto* range = std::get_if<Range>(&node->action)) {
+                const Node* first = frame.tmpl.program.nodes.data();
+                if (!loop(frame, *range, node + 1, first + range->end)) return false;
+                node = first + range->end - 1;
+            } else if (const auto* embedded = std::get_if<Embed>(&node->action)) {
+                if (!embed(frame, embedded->line)) return false;
             }
         }
-        return std::nullopt;
+        return true;
     }
 
-    Result loop(Frame& frame, const Range& range, std::size_t body) {
-        Value list;
-        if (Result failed = pipeline(frame, range.pipeline, range.line, list)) return failed;
-        auto turn = [&](std::size_t index, Value element) {
-            frame.variables[range.index_slot] = static_cast<std::int64_t>(index);
-            frame.variables[range.element_slot] = element;
-            return nodes(frame, body, range.end);
-        };
+    bool loop(const Frame& frame, const Range& range, const Node* body, const Node* end) {
+        const Value* value = nullptr;
+        if (!pipeline(frame, range.pipeline, range.line, value)) return false;
+        const Value list = *value;  // the loop's variables may be what it came from
+        Value& index = frame.variables[range.index_slot];
+        Value& element = frame.variables[range.element_slot];
         if (const auto* rows = std::get_if<Rows>(&list)) {
-            for (std::size_t i = 0; i < rows->size(); ++i)
-                if (Result failed = turn(i, (*rows)[i])) return failed;
+            for (std::size_t i = 0; i < rows->size(); ++i) {
+                index.emplace<std::int64_t>(static_cast<std::int64_t>(i));
+                element.emplace<Row>((*rows)[i]);
+                if (!nodes(frame, body, end)) return false;
+            }
         } else if (const auto* row = std::get_if<Row>(&list)) {
-            for (std::size_t i = 0; i < row->size(); ++i)
-                if (Result failed = turn(i, (*row)[i])) return failed;
+            for (std::size_t i = 0; i < row->size(); ++i) {
+                index.emplace<std::int64_t>(static_cast<std::int64_t>(i));
+                element.emplace<double>((*row)[i]);
+                if (!nodes(frame, body, end)) return false;
+            }
         } else if (!std::holds_alternative<std::monostate>(list)) {  // nothing has no elements
             return fail(frame, range.line, "range cannot iterate over " + std::string(kind_name(list)));
         }
-        return std::nullopt;
+        return true;
     }
 
-    Result embed(const Frame& frame, int line) {
+    bool embed(const Frame& frame, int line) {
         if (frame.depth + 1 >= chain_.size()) return fail(frame, line, embed_unexpected);
         return run(frame.depth + 1);  // written as it is: the page escaped its own values
     }
 
-    Result pipeline(const Frame& frame, const Pipeline& commands, int line, Value& result) {
+    bool print_value(const Frame& frame, const Print& print) {
+        if (print.row_cell && print_row_cell(frame, *print.row_cell)) return true;
+        const Value* value = nullptr;
+        const Command& first = print.pipeline.front();
+        if (print.pipeline.size() == 1 && first.function == nullptr) value = &operand(frame, first.arguments.front());
+        else if (!pipeline(frame, print.pipeline, print.line, value)) return false;
+        if (Result failed = tmpl::print(out_, *value, print.escaper)) return fail(frame, print.line, failed->text);
+        return true;
+    }
+
+    /// Writes the cell when its row is there, as the general way would; false otherwise,
+    /// and the general way then tells what is wrong.
+    bool print_row_cell(const Frame& frame, const RowCell& cell) {
+        const auto* row = std::get_if<Row>(&frame.variables[cell.slot]);
+        if (row == nullptr || cell.column >= row->size()) return false;
+        // Digits, "-" and "." need no escaping.
+        out_.commit(cell.writer(out_.room(fixed_room(cell.decimals)), (*row)[cell.column]));
+        return true;
+    }
+
+    /// Evaluates `commands` into `value`, which points to a variable, a constant, a bound
+    /// value or a result.
+    bool pipeline(const Frame& frame, const Pipeline& commands, int line, const Value*& value) {
         for (std::size_t c = 0; c < commands.size(); ++c) {
             const Command& command = commands[c];
             if (command.function == nullptr) {
-                result = operand(frame, command.arguments.front());
+                value = &operand(frame, command.arguments.front());
                 continue;
             }
             arguments_.clear();
-            for (const Operand& argument : command.arguments) arguments_.push_back(operand(frame, argument));
-            if (c > 0) arguments_.push_back(result);
-            // A text result may view the text of the command before, so they alternate.
+            for (const Operand& argument : command.arguments) arguments_.push_back(&operand(frame, argument));
+            if (c > 0) arguments_.push_back(value);
+            // A command's result may view the result of the one before, so they alternate.
+            Value& result = results_[c % 2];
             std::string& text = texts_[c % 2];
+            text.clear();
             if (Result failed = command.function->call(arguments_, command, result, text))
                 return fail(frame, line, "error calling " + std::string(command.function->name) + ": " + failed->text);
+            value = &result;
         }
-        return std::nullopt;
+        return true;
     }
 
-    Value operand(const Frame& frame, const Operand& operand) const {
+    const Value& operand(const Frame& frame, const Operand& operand) const {
+        static const Value nothing;
         if (const auto* variable = std::get_if<Variable>(&operand)) return frame.variables[variable->slot];
         if (const auto* constant = std::get_if<Constant>(&operand)) return constant->value;
         const Value* bound = binding_.find(std::get<Field>(operand).key);
-        return bound != nullptr ? *bound : Value{};
+        return bound != nullptr ? *bound : nothing;
     }
 
     std::span<const Template* const> chain_;
     const Binding& binding_;
-    std::string& out_;
-    std::vector<Value> arguments_;
+    Output out_;
+    Error error_;
+    std::vector<const Value*> arguments_;
+    std::array<Value, 2> results_;
     std::array<std::string, 2> texts_;
 };
 
 }  // namespace
 
 Result execute(std::span<const Template* const> chain, const Binding& binding, std::string& out) {
-    return Renderer(chain, binding, out).run(0);
+    Renderer renderer(chain, binding, out);
+    const bool done = renderer.run(0);
+    renderer.finish();
+    if (!done) return renderer.error();
+    return std::nullopt;
 }
 
 }  // namespace web::tmpl

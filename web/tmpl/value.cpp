@@ -13,32 +13,51 @@ namespace {
 constexpr std::array<std::string_view, std::variant_size_v<Value>> kind_names = {
     "nothing", "integer", "float", "text", "row", "table"};
 
-/// Appends `row`'s numbers with `separator` between them, each as `number` writes it.
-template <typename Number>
-void append_row(std::string& out, Row row, char separator, Number number) {
-    out += '[';
+/// The room that `write_row` needs for `row`.
+std::size_t row_room(Row row) { return 2 + row.size() * (shortest_room + 1); }
+
+/// Writes `row`'s numbers in brackets with `separator` between them: "[0.1,0.2]".
+char* write_row(char* p, Row row, char separator) {
+    *p++ = '[';
     for (std::size_t i = 0; i < row.size(); ++i) {
-        if (i != 0) out += separator;
-        number(row[i]);
+        if (i != 0) *p++ = separator;
+        p = write_shortest(p, row[i]);
     }
-    out += ']';
+    *p++ = ']';
+    return p;
+}
+
+/// Appends what `write` writes into at most `room` bytes, straight into `out`.
+template <typename Write>
+void append_written(std::string& out, std::size_t room, Write write) {
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    out.resize(static_cast<std::size_t>(write(out.data() + start) - out.data()));
+}
+
+void append_row(std::string& out, Row row, char separator) {
+    append_written(out, row_room(row), [&](char* p) { return write_row(p, row, separator); });
+}
+
+/// Appends the rows of `rows` the same way, in brackets, with `separator` between them.
+void append_rows(std::string& out, Rows rows, char separator) {
+    std::size_t room = 2;
+    for (std::size_t i = 0; i < rows.size(); ++i) room += row_room(rows[i]) + 1;
+    append_written(out, room, [&](char* p) {
+        *p++ = '[';
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i != 0) *p++ = separator;
+            p = write_row(p, rows[i], separator);
+        }
+        *p++ = ']';
+        return p;
+    });
 }
 
 Result not_json(double value) {
     std::string text;
     append_shortest(text, value);
     return Error{"json: unsupported value: " + text};
-}
-
-/// Appends the rows of `rows` the same way, in brackets, with `separator` between them.
-template <typename Number>
-void append_rows(std::string& out, Rows rows, char separator, Number number) {
-    out += '[';
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i != 0) out += separator;
-        append_row(out, rows[i], separator, number);
-    }
-    out += ']';
 }
 
 /// Fails for the first number of `row` that JSON cannot hold.
@@ -53,16 +72,14 @@ Result json_numbers(Row row) {
 std::string_view kind_name(const Value& value) { return kind_names[value.index()]; }
 
 void append_text(std::string& out, const Value& value) {
-    auto number = [&](double d) { append_shortest(out, d); };
     if (const auto* integer = std::get_if<std::int64_t>(&value)) append_integer(out, *integer);
     else if (const auto* d = std::get_if<double>(&value)) append_shortest(out, *d);
     else if (const auto* text = std::get_if<std::string_view>(&value)) out += *text;
-    else if (const auto* row = std::get_if<Row>(&value)) append_row(out, *row, ' ', number);
-    else if (const auto* rows = std::get_if<Rows>(&value)) append_rows(out, *rows, ' ', number);
+    else if (const auto* row = std::get_if<Row>(&value)) append_row(out, *row, ' ');
+    else if (const auto* rows = std::get_if<Rows>(&value)) append_rows(out, *rows, ' ');
 }
 
 Result append_json(std::string& out, const Value& value) {
-    auto number = [&](double d) { append_shortest(out, d); };
     if (std::holds_alternative<std::monostate>(value)) {
         out += "null";
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
@@ -74,11 +91,11 @@ Result append_json(std::string& out, const Value& value) {
         append_json_string(out, *text);
     } else if (const auto* row = std::get_if<Row>(&value)) {
         if (Result failed = json_numbers(*row)) return failed;
-        append_row(out, *row, ',', number);
+        append_row(out, *row, ',');
     } else if (const auto* rows = std::get_if<Rows>(&value)) {
         for (std::size_t i = 0; i < rows->size(); ++i)
             if (Result failed = json_numbers((*rows)[i])) return failed;
-        append_rows(out, *rows, ',', number);
+        append_rows(out, *rows, ',');
     }
     return std::nullopt;
 }
