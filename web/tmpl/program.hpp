@@ -85,7 +85,8 @@ struct Range {
     std::size_t end;  ///< the node after the body
     int line;
 };
-/// What a node does after its text: nothing, at the end of a body or of the template.
+/// What a node does after its text: a print, an embed, a range, or nothing for the text
+/// before "{{ end }}" or the template's end.
 using Action = std::variant<std::monostate, Print, Embed, Range>;
 
 /// The literal text before an action, written byte for byte, and the action.
