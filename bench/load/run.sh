@@ -23,6 +23,7 @@ half=$((cores / 2))
 server_cpus="0-$((half - 1))"
 client_cpus="$half-$((cores - 1))"
 work=$(mktemp -d)
+chmod 755 "$work"  # the peers' workers drop root and must read their files
 pids=()
 stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
 trap stop_all EXIT
@@ -36,6 +37,7 @@ wait_port() {
 taskset -c "$server_cpus" build-release/tellavinade >/dev/null &
 pids+=($!)
 wait_port 8000
+kill -0 "${pids[0]}" 2>/dev/null || { echo "run.sh: our server did not start (is port 8000 taken?)"; exit 1; }
 
 # The peers serve our rendered pages as files, and our static tree.
 mkdir -p "$work/root"
