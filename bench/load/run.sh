@@ -74,7 +74,6 @@ listen:
   port: 8082
 access-log: /dev/null
 error-log: /dev/null
-pid-file: $work/h2o.pid
 file.mime.addtypes:
   "text/html; charset=utf-8": [".html"]
 hosts:
