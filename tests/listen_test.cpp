@@ -95,18 +95,9 @@ TEST(Listener, ListensOnEveryLocalAddressForAnEmptyHost) {
 TEST(Listener, RefusesIpv6Clients) {
     web::Listener listener;
     ASSERT_FALSE(listener.open(":0"));
-    const int client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0) GTEST_SKIP() << "no IPv6 here";
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(listener.port());
-    address.sin6_addr = in6addr_loopback;
-    const int connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int error_number = errno;
-    ::close(client);
-    if (connected != 0 && error_number == EADDRNOTAVAIL) GTEST_SKIP() << "no IPv6 loopback here";
-    EXPECT_NE(connected, 0);
-    EXPECT_EQ(error_number, ECONNREFUSED);
+    const auto error_number = support::ipv6_loopback_connect_error(listener.port());
+    if (!error_number) GTEST_SKIP() << "no IPv6 loopback here";
+    EXPECT_EQ(*error_number, ECONNREFUSED);
 }
 
 // The side that closes first keeps the connection in TIME_WAIT; without address reuse

@@ -125,18 +125,9 @@ TEST(Startup, BindsWhileConnectionsOfAPreviousRunLinger) {
 TEST(Startup, RefusesIpv6Clients) {
     Program program = start();
     ASSERT_TRUE(program.wait_for_stdout(banner_end)) << program.stderr_text();
-    const int client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (client < 0) GTEST_SKIP() << "no IPv6 here";
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(port);
-    address.sin6_addr = in6addr_loopback;
-    const int connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int error_number = errno;
-    ::close(client);
-    if (connected != 0 && error_number == EADDRNOTAVAIL) GTEST_SKIP() << "no IPv6 loopback here";
-    EXPECT_NE(connected, 0);
-    EXPECT_EQ(error_number, ECONNREFUSED);
+    const auto error_number = support::ipv6_loopback_connect_error(port);
+    if (!error_number) GTEST_SKIP() << "no IPv6 loopback here";
+    EXPECT_EQ(*error_number, ECONNREFUSED);
 }
 
 TEST(Startup, SignalsEndTheProcessAtOnceWithNothingWritten) {

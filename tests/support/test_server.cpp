@@ -12,6 +12,20 @@
 
 namespace support {
 
+std::optional<int> ipv6_loopback_connect_error(unsigned short port) {
+    const int client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0) return std::nullopt;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_port = htons(port);
+    address.sin6_addr = in6addr_loopback;
+    const int connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int error_number = connected == 0 ? 0 : errno;
+    ::close(client);
+    if (error_number == EADDRNOTAVAIL) return std::nullopt;
+    return error_number;
+}
+
 TestServer::TestServer(const std::function<void(web::Server&)>& setup, web::Config config)
     : server_(std::move(config)) {
     if (setup) setup(server_);

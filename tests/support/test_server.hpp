@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -13,6 +14,10 @@
 namespace support {
 
 using namespace std::chrono_literals;
+
+/// Connects to `port` on the IPv6 loopback: 0 when it connects, else the error number;
+/// nothing when this machine has no IPv6 loopback to try.
+std::optional<int> ipv6_loopback_connect_error(unsigned short port);
 
 /// A server on 127.0.0.1 at an ephemeral port, serving on background threads from
 /// construction until destruction.
