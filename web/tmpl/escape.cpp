@@ -100,7 +100,7 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-Result print_in_general(Output& out, const Value& value, Escaper escaper) {
+Result print(Output& out, const Value& value, Escaper escaper) {
     std::string text;
     if (escaper == Escaper::script) {
         if (Result failed = print_script(text, value)) return failed;

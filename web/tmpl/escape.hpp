@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "web/error.hpp"
-#include "web/tmpl/number_format.hpp"
 #include "web/tmpl/output.hpp"
 #include "web/tmpl/value.hpp"
 
@@ -26,16 +25,7 @@ void append_html_escaped(std::string& out, std::string_view text);
 /// bytes that are not UTF-8 as "\ufffd".
 void append_json_string(std::string& out, std::string_view text);
 
-/// Writes what `print` writes for all but integers in HTML text.
-Result print_in_general(Output& out, const Value& value, Escaper escaper);
-
 /// Writes `value` as `escaper` wants it.
-inline Result print(Output& out, const Value& value, Escaper escaper) {
-    if (const auto* integer = std::get_if<std::int64_t>(&value); integer && escaper == Escaper::html) {
-        out.commit(write_integer(out.room(integer_room), *integer));  // digits and "-" only
-        return std::nullopt;
-    }
-    return print_in_general(out, value, escaper);
-}
+Result print(Output& out, const Value& value, Escaper escaper);
 
 }  // namespace web::tmpl

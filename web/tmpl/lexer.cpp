@@ -19,7 +19,7 @@ int lines_in(std::string_view text) { return static_cast<int>(std::count(text.be
 Result lex_action(std::string_view name, std::string_view source, std::size_t start, Piece& piece, std::size_t& end) {
     std::size_t i = start + open_delimiter.size();
     auto fail = [&](std::string_view message) {
-        return syntax_error(name, piece.line + lines_in(source.substr(start, i - start)), message);
+        return template_error(name, piece.line + lines_in(source.substr(start, i - start)), message);
     };
     auto word_end = [&](std::size_t from) {
         while (from < source.size() && is_word_byte(source[from])) ++from;
@@ -72,7 +72,7 @@ Result lex_action(std::string_view name, std::string_view source, std::size_t st
 
 }  // namespace
 
-Error syntax_error(std::string_view name, int line, std::string_view message) {
+Error template_error(std::string_view name, int line, std::string_view message) {
     return {"template: " + std::string(name) + ":" + std::to_string(line) + ": " + std::string(message)};
 }
 

@@ -36,7 +36,7 @@ struct Piece {
 };
 
 /// The error "template: NAME:LINE: MESSAGE".
-Error syntax_error(std::string_view name, int line, std::string_view message);
+Error template_error(std::string_view name, int line, std::string_view message);
 
 /// Splits the source of template `name` into literal text and actions.
 Result lex(std::string_view name, std::string_view source, std::vector<Piece>& pieces);

@@ -28,6 +28,7 @@ constexpr char digit_pairs[] =
 
 /// The fast path covers this many decimals: 10^19 still fits in 64 bits.
 constexpr int fast_decimals = static_cast<int>(powers_of_ten.size()) - 1;
+static_assert(fast_decimals == max_writer_decimals);
 
 /// |value| × `power_of_ten` rounded to nearest, ties to even, computed exactly from the
 /// double's bits; nothing when the result or |value| is too large for the fast path.
@@ -52,14 +53,16 @@ std::optional<std::uint64_t> scaled_exactly(double value, std::uint64_t power_of
 
 /// The same as `scaled_exactly`, from one double multiplication, when that is sure to
 /// give it; nothing otherwise. The product y is off the exact one by at most y·2^-53, so
-/// unless a half-integer lies that near, both round to the same integer.
+/// unless a half-integer lies that near (checked with twice the margin), both round to the
+/// same integer. Adding 2^52 rounds y to an integer in the sum's low bits at once.
 inline std::optional<std::uint64_t> scaled_quickly(double value, double power_of_ten) {
+    constexpr double two_52 = 0x1p52;
     const double y = std::fabs(value) * power_of_ten;
-    if (!(y < 0x1p52)) return std::nullopt;  // NaN too
-    const auto whole = static_cast<std::int64_t>(y);
-    const double fraction = y - static_cast<double>(whole);  // exact
-    if (!(std::fabs(fraction - 0.5) > y * 0x1p-52)) return std::nullopt;
-    return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (!(y < 0x1p51)) return std::nullopt;  // NaN too
+    const double sum = y + two_52;
+    const double distance_to_half = 0.5 - std::fabs(y - (sum - two_52));  // exact: close operands
+    if (!(distance_to_half > y * 0x1p-52)) return std::nullopt;
+    return std::bit_cast<std::uint64_t>(sum) - std::bit_cast<std::uint64_t>(two_52);
 }
 
 /// Writes `value` with more decimals than the fast path covers, or too large or not finite
@@ -88,6 +91,19 @@ char* write_fixed(char* p, double value) {
     if (!scaled) scaled = scaled_exactly(value, unit);  // near a tie, or out of its range
     if (!scaled) return write_fixed_rarely(p, value, Decimals);
     if (std::signbit(value)) *p++ = '-';
+    if constexpr (Decimals >= 1 && Decimals <= 3) {
+        if (*scaled < 10 * unit) {  // one digit before the point: "0.841" from 841
+            char digits[4];         // the scaled number in four digits, "0841"
+            const std::uint64_t high = *scaled / 100;
+            std::memcpy(digits, digit_pairs + 2 * high, 2);
+            std::memcpy(digits + 2, digit_pairs + 2 * (*scaled - 100 * high), 2);
+            const char* d = digits + 3 - Decimals;
+            p[0] = d[0];
+            p[1] = '.';
+            std::memcpy(p + 2, d + 1, Decimals);
+            return p + 2 + Decimals;
+        }
+    }
     const std::uint64_t whole = *scaled / unit;
     if (whole < 10) *p++ = static_cast<char>('0' + whole);
     else p = std::to_chars(p, p + 20, whole).ptr;

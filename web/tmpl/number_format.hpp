@@ -22,8 +22,11 @@ char* write_fixed(char* p, double value, int decimals);
 /// A writer of what `write_fixed` writes, for a count of decimals chosen with it.
 using FixedWriter = char* (*)(char* p, double value);
 
-/// The writer for `decimals`, chosen once to write many numbers; nullptr for more decimals
-/// than it has a writer for.
+/// The most decimals that `fixed_writer` has a writer for.
+inline constexpr int max_writer_decimals = 19;
+
+/// The writer for `decimals`, chosen once to write many numbers; nullptr for more than
+/// `max_writer_decimals`.
 FixedWriter fixed_writer(int decimals);
 
 /// Appends what `write_fixed` writes.

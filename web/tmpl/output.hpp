@@ -8,7 +8,7 @@
 
 namespace web::tmpl {
 
-/// Readable bytes that must follow a template's source: `Output::append_text` may read
+/// Readable bytes that must follow a template's source: `Output::write_text` may read
 /// that far past the end of a text.
 inline constexpr std::size_t text_overread = 32;
 
@@ -21,9 +21,18 @@ public:
     Output& operator=(const Output&) = delete;
 
     /// A cursor with room for `n` bytes; `commit` then tells where the writing ended.
-    char* room(std::size_t n) {
-        if (static_cast<std::size_t>(end_ - next_) < n) grow(n);
-        return next_;
+    char* room(std::size_t n) { return room_at(next_, n); }
+
+    /// `p`, a cursor of this output, with room for `n` bytes from there: the same place,
+    /// moved if the string had to grow. A loop that keeps its cursor in a register writes
+    /// faster than one that goes through `room` and `commit` each time.
+    char* room_at(char* p, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p) < n) {
+            next_ = p;
+            grow(n);
+            p = next_;
+        }
+        return p;
     }
 
     void commit(char* end) { next_ = end; }
@@ -34,13 +43,13 @@ public:
         next_ += bytes.size();
     }
 
-    /// Appends a text of a template's source, which `text_overread` readable bytes follow:
-    /// a short one is copied by one move of fixed size, which is cheaper than a call.
-    void append_text(std::string_view text) {
-        char* p = room(text.size() + text_overread);
+    /// Writes a text of a template's source at `p`, which has room for it and for
+    /// `text_overread` bytes more, and returns the end. `text_overread` readable bytes
+    /// follow the text: a short one is copied by one move of fixed size, cheaper than a call.
+    static char* write_text(char* p, std::string_view text) {
         if (text.size() <= text_overread) std::memcpy(p, text.data(), text_overread);
         else std::memcpy(p, text.data(), text.size());
-        next_ += text.size();
+        return p + text.size();
     }
 
     /// Cuts the string to what was written.

@@ -46,7 +46,7 @@ public:
                 return failed;
             }
         }
-        if (!ranges_.empty()) return syntax_error(tmpl_.name, ranges_.back().line, "range has no end");
+        if (!ranges_.empty()) return template_error(tmpl_.name, ranges_.back().line, "range has no end");
         add(std::monostate{});
         if (!context_.is_text()) return fail("the template ends in " + std::string(context_.where()));
         return std::nullopt;
@@ -61,7 +61,7 @@ private:
         int line;
     };
 
-    Error fail(std::string_view message) const { return syntax_error(tmpl_.name, line_, message); }
+    Error fail(std::string_view message) const { return template_error(tmpl_.name, line_, message); }
 
     /// Adds a node with the text read since the last one.
     void add(Action action) {

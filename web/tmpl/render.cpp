@@ -1,5 +1,6 @@
 #include "web/tmpl/render.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -11,6 +12,9 @@
 
 namespace web::tmpl {
 namespace {
+
+/// The most that `Renderer::print_quickly` writes.
+constexpr std::size_t quick_room = std::max(fixed_room(max_writer_decimals), integer_room);
 
 /// Runs templates into an output. Its steps return false on failure, once `error_` holds
 /// the failure: a flag is cheaper than an error value on every step of a loop.
@@ -42,23 +46,37 @@ private:
     };
 
     bool fail(const Frame& frame, int line, std::string_view message) {
-        error_ = syntax_error(frame.tmpl.name, line, message);
+        error_ = template_error(frame.tmpl.name, line, message);
         return false;
     }
 
+    /// Runs the nodes from `node` to `end`. The cursor stays in a register while texts and
+    /// numbers go out, and is handed back to the output before anything else writes.
     bool nodes(const Frame& frame, const Node* node, const Node* end) {
+        char* p = out_.room(0);
         for (; node != end; ++node) {
-            out_.append_text(node->text);
+            p = Output::write_text(out_.room_at(p, node->text.size() + text_overread + quick_room), node->text);
             if (const auto* print = std::get_if<Print>(&node->action)) {
+                if (char* after = print_quickly(frame, *print, p)) {
+                    p = after;
+                    continue;
+                }
+                out_.commit(p);
                 if (!print_value(frame, *print)) return false;
             } else if (const auto* range = std::get_if<Range>(&node->action)) {
                 const Node* first = frame.tmpl.program.nodes.data();
+                out_.commit(p);
                 if (!loop(frame, *range, node + 1, first + range->end)) return false;
                 node = first + range->end - 1;
             } else if (const auto* embedded = std::get_if<Embed>(&node->action)) {
+                out_.commit(p);
                 if (!embed(frame, embedded->line)) return false;
+            } else {
+                continue;
             }
+            p = out_.room(0);
         }
+        out_.commit(p);
         return true;
     }
 
@@ -91,23 +109,24 @@ private:
         return run(frame.depth + 1);  // written as it is: the page escaped its own values
     }
 
-    bool print_value(const Frame& frame, const Print& print) {
-        if (print.row_cell && print_row_cell(frame, *print.row_cell)) return true;
-        const Value* value = nullptr;
+    /// Writes `print` straight at `p` and returns the end when it is a row's cell or an
+    /// integer in HTML text, which need no escaping; nullptr for the general way.
+    char* print_quickly(const Frame& frame, const Print& print, char* p) const {
+        if (print.row_cell) {
+            const RowCell& cell = *print.row_cell;
+            const auto* row = std::get_if<Row>(&frame.variables[cell.slot]);
+            return row != nullptr && cell.column < row->size() ? cell.writer(p, (*row)[cell.column]) : nullptr;
+        }
         const Command& first = print.pipeline.front();
-        if (print.pipeline.size() == 1 && first.function == nullptr) value = &operand(frame, first.arguments.front());
-        else if (!pipeline(frame, print.pipeline, print.line, value)) return false;
-        if (Result failed = tmpl::print(out_, *value, print.escaper)) return fail(frame, print.line, failed->text);
-        return true;
+        if (print.escaper != Escaper::html || print.pipeline.size() != 1 || first.function != nullptr) return nullptr;
+        const auto* integer = std::get_if<std::int64_t>(&operand(frame, first.arguments.front()));
+        return integer != nullptr ? write_integer(p, *integer) : nullptr;
     }
 
-    /// Writes the cell when its row is there, as the general way would; false otherwise,
-    /// and the general way then tells what is wrong.
-    bool print_row_cell(const Frame& frame, const RowCell& cell) {
-        const auto* row = std::get_if<Row>(&frame.variables[cell.slot]);
-        if (row == nullptr || cell.column >= row->size()) return false;
-        // Digits, "-" and "." need no escaping.
-        out_.commit(cell.writer(out_.room(fixed_room(cell.decimals)), (*row)[cell.column]));
+    bool print_value(const Frame& frame, const Print& print) {
+        const Value* value = nullptr;
+        if (!pipeline(frame, print.pipeline, print.line, value)) return false;
+        if (Result failed = tmpl::print(out_, *value, print.escaper)) return fail(frame, print.line, failed->text);
         return true;
     }
 
