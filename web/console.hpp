@@ -25,7 +25,8 @@ bool stdout_has_colours();
 std::string strip_colours(std::string_view text);
 
 /// Writes all of `bytes` to the descriptor, going on after partial writes and signals;
-/// any other failure drops the rest. A broken pipe ends the process (the signal's default).
-void write_all(int descriptor, std::string_view bytes);
+/// any other failure drops the rest and is returned as its error number (0: all written).
+/// A broken pipe ends the process (the signal's default).
+int write_all(int descriptor, std::string_view bytes);
 
 }  // namespace web::console

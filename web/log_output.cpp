@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -40,15 +39,7 @@ void LogOutput::write_line(std::string_view line) {
 }
 
 LogOutput::Sink descriptor_sink(int descriptor) {
-    return [descriptor](std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return written < 0 ? errno : EIO;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return 0;
-    };
+    return [descriptor](std::string_view bytes) { return console::write_all(descriptor, bytes); };
 }
 
 }  // namespace web
