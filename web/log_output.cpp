@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -25,12 +26,14 @@ LogOutput::LogOutput(Sink out, bool colours, Sink fallback)
     : out_(std::move(out)), colours_(colours), fallback_(std::move(fallback)) {}
 
 void LogOutput::write_line(std::string_view line) {
-    std::lock_guard lock(mutex_);
     if (!colours_) {
         // Plain output takes every line as written, whatever becomes of it.
-        out_(console::strip_colours(line));
+        const std::string plain = console::strip_colours(line);
+        std::lock_guard lock(lock_);
+        out_(plain);
         return;
     }
+    std::lock_guard lock(lock_);
     const int error = out_(line);
     if (error == 0) return;
     const std::string message = error_message(error);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string_view>
+
+#include "web/brief_lock.hpp"
 
 namespace web {
 
@@ -21,7 +22,7 @@ public:
     void write_line(std::string_view line);
 
 private:
-    std::mutex mutex_;
+    BriefLock lock_;
     Sink out_;
     bool colours_;
     Sink fallback_;

@@ -1,6 +1,7 @@
 #include "web/tmpl/engine.hpp"
 
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "web/tmpl/output.hpp"

@@ -2,11 +2,11 @@
 
 #include <map>
 #include <memory>
-#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "web/brief_lock.hpp"
 #include "web/error.hpp"
 #include "web/file_tree.hpp"
 #include "web/tmpl/program.hpp"
@@ -40,7 +40,7 @@ private:
 
     FileTree templates_;
     std::string extension_;
-    std::shared_mutex lock_;
+    BriefSharedLock lock_;
     bool loaded_ = false;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> set_;
 };
