@@ -24,6 +24,21 @@ public:
 
     /// The body is a copy of these bytes.
     void set_body(std::string_view bytes);
+    /// The body is what `write` appends to the response's own storage, written in place;
+    /// when `write` returns false the response stays as it was.
+    template <class Write>
+    bool write_body(Write&& write) {
+        const std::size_t kept = owned_.size();  // an earlier body, until the new one is whole
+        if (!write(owned_)) {
+            owned_.resize(kept);
+            if (!constant_) body_ = owned_;
+            return false;
+        }
+        owned_.erase(0, kept);
+        body_ = owned_;
+        constant_ = false;
+        return true;
+    }
     /// The body is these bytes themselves, which outlive the response (embedded files).
     void set_constant_body(std::string_view bytes);
     std::string_view body() const { return body_; }
