@@ -5,7 +5,6 @@
 #include <asio/buffer.hpp>
 #include <asio/error.hpp>
 #include <asio/post.hpp>
-#include <asio/socket_base.hpp>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -65,15 +64,6 @@ public:
                 complete(std::move(handler), std::error_code(), written.size() - before);
             },
             token, buffers);
-    }
-
-    template <class Token>
-    auto async_wait(asio::socket_base::wait_type, Token&& token) {
-        return asio::async_initiate<Token, void(std::error_code)>(
-            [this](auto handler) {
-                asio::post(executor_, [handler = std::move(handler)]() mutable { std::move(handler)(std::error_code()); });
-            },
-            token);
     }
 
 private:

@@ -7,14 +7,18 @@
 #include <asio/execution_context.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/read.hpp>
-#include <asio/socket_base.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "web/context.hpp"
 #include "web/error.hpp"
@@ -35,25 +39,38 @@ namespace web::http {
 /// Completions as values: an end of file or a reset is an outcome, not an exception.
 inline constexpr auto as_values = asio::experimental::as_tuple(asio::use_awaitable);
 
-/// What a connection keeps while it waits idle between requests: no buffer, only its
-/// stream, its peer's address and its place among the connections served.
+/// The bytes that a connection waiting idle reads by itself: most request heads fit, and a
+/// read that is already waiting needs no system call to start, as a readiness wait does.
+inline constexpr std::size_t idle_read_size = 512;
+
+/// What a connection keeps while it waits idle between requests: no workspace, only its
+/// stream, its peer's address, its place among the connections served and the room for
+/// the first bytes of its next request.
 template <class Stream>
 struct Connection {
     Stream stream;
     std::string peer_ip;  ///< dotted decimal: short enough to need no allocation
     std::optional<ConnectionCount::Place> place;
     bool served_a_request = false;
+    std::array<char, idle_read_size> first_bytes{};
+};
+
+/// How the read of a connection waiting idle ended.
+struct IdleRead {
+    std::error_code error;
+    std::size_t count = 0;
 };
 
 /// The requests of one connection whose bytes come in one go, served with a borrowed
 /// workspace: read the head, parse, 100-continue, body, handler chain, write, keep-alive.
-/// `Stream` is a socket, or an in-memory stream in tests: anything with async_read_some,
-/// async_write_some and async_wait.
+/// `Stream` is a socket, or an in-memory stream in tests: anything with async_read_some and
+/// async_write_some.
 template <class Stream>
 class Session {
 public:
-    Session(Connection<Stream>& connection, const Server& server, Workspace& work)
-        : connection_(connection), stream_(connection.stream), server_(server), config_(server.config()), work_(&work) {}
+    Session(Connection<Stream>& connection, IdleRead first_read, const Server& server, Workspace& work)
+        : connection_(connection), stream_(connection.stream), server_(server), config_(server.config()), work_(&work),
+          first_read_(first_read) {}
 
     /// Serves requests until none is left in the read buffer; whether the connection stays open.
     asio::awaitable<bool> serve_while_busy() {
@@ -181,9 +198,16 @@ private:
         co_return Read::ok;
     }
 
-    /// Sends what waits to go out, then reads what comes into the read buffer's room.
+    /// Sends what waits to go out, then reads what comes into the read buffer's room; the
+    /// idle connection's read comes first.
     asio::awaitable<std::error_code> read_some() {
         if (!co_await flush()) co_return asio::error::broken_pipe;
+        if (first_read_) {
+            const IdleRead first = *std::exchange(first_read_, std::nullopt);
+            std::memcpy(work_->input.free_space().data(), connection_.first_bytes.data(), first.count);
+            work_->input.commit(first.count);
+            co_return first.error;
+        }
         const std::span<char> room = work_->input.free_space();
         auto [error, count] = co_await stream_.async_read_some(asio::buffer(room.data(), room.size()), as_values);
         work_->input.commit(count);
@@ -265,6 +289,7 @@ private:
     const Server& server_;
     const Config& config_;
     Workspace* work_;
+    std::optional<IdleRead> first_read_;  ///< not yet taken into the read buffer
     bool head_parsed_ = false;
     std::size_t request_bytes_ = 0;  ///< bytes of the read buffer that the request in flight holds
     Failure failure_{};
@@ -276,26 +301,29 @@ void wait_for_request(std::unique_ptr<Connection<Stream>> connection, const Serv
 
 /// Serves the requests that have come on an idle connection, then lets it wait again.
 template <class Stream>
-asio::awaitable<void> serve_requests(std::unique_ptr<Connection<Stream>> connection, const Server& server) {
+asio::awaitable<void> serve_requests(std::unique_ptr<Connection<Stream>> connection, IdleRead first_read,
+                                     const Server& server) {
     auto& pool = asio::use_service<WorkspacePool>(asio::query(connection->stream.get_executor(), asio::execution::context));
     bool stays_open = false;
     {
         const WorkspacePool::Lease lease = pool.lease(server.config().read_buffer_size, server.config().write_buffer_size);
-        Session<Stream> session(*connection, server, *lease);
+        Session<Stream> session(*connection, first_read, server, *lease);
         stays_open = co_await session.serve_while_busy();
     }
     if (stays_open) wait_for_request(std::move(connection), server);
 }
 
 /// Waits, with no time limit, for the next request's first bytes; what waits is only the
-/// connection and the wait, no coroutine and no buffer.
+/// connection and its read, no coroutine and no workspace.
 template <class Stream>
 void wait_for_request(std::unique_ptr<Connection<Stream>> connection, const Server& server) {
     Stream& stream = connection->stream;
-    stream.async_wait(asio::socket_base::wait_read, [connection = std::move(connection), &server](std::error_code error) mutable {
-        if (error) return;  // closed with the connection
+    // Never more than the read buffer takes: the bytes move there.
+    const auto room = asio::buffer(connection->first_bytes.data(), std::min(idle_read_size, server.config().read_buffer_size));
+    stream.async_read_some(room, [connection = std::move(connection), &server](std::error_code error, std::size_t count) mutable {
+        if (error == asio::error::operation_aborted) return;  // closed with the connection
         const auto executor = connection->stream.get_executor();
-        asio::co_spawn(executor, serve_requests(std::move(connection), server), asio::detached);
+        asio::co_spawn(executor, serve_requests(std::move(connection), IdleRead{error, count}, server), asio::detached);
     });
 }
 
