@@ -9,10 +9,10 @@ cd "$(dirname "$0")/../.."
 rounds=${1:-3}
 seconds=${2:-8}
 
+source bench/peers.sh
 for tool in wrk h2o nginx curl taskset; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (apt-get install wrk h2o nginx-light curl)"; exit 1; }
 done
-command -v nginx >/dev/null || PATH=$PATH:/usr/sbin
 
 tools/setup.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -20,6 +20,7 @@ cmake --build build-release >/dev/null
 
 cores=$(nproc)
 half=$((cores / 2))
+threads=$half
 server_cpus="0-$((half - 1))"
 client_cpus="$half-$((cores - 1))"
 work=$(mktemp -d)
@@ -28,65 +29,13 @@ pids=()
 stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
 trap stop_all EXIT
 
-wait_port() {
-  for _ in $(seq 100); do curl -fso /dev/null "http://127.0.0.1:$1/static/css/main.css" && return 0; sleep 0.05; done
-  echo "run.sh: nothing answers on port $1"; exit 1
-}
-
-# Ours, with its request log (on standard output) sent to /dev/null like the peers' logs.
-taskset -c "$server_cpus" build-release/tellavinade >/dev/null &
-pids+=($!)
-wait_port 8000
-kill -0 "${pids[0]}" 2>/dev/null || { echo "run.sh: our server did not start (is port 8000 taken?)"; exit 1; }
-
+start_ours
 # The peers serve our rendered pages as files, and our static tree.
-mkdir -p "$work/root"
-cp -r static "$work/root/static"
-curl -fso "$work/root/index.html" http://127.0.0.1:8000/
-curl -fso "$work/root/plot" http://127.0.0.1:8000/plot
-
-cat >"$work/nginx.conf" <<CONF
-worker_processes $half;
-daemon off;
-pid $work/nginx.pid;
-error_log /dev/null;
-events { worker_connections 4096; }
-http {
-  access_log /dev/null;
-  keepalive_requests 100000000;
-  types { text/html html; text/css css; text/javascript js; }
-  default_type text/html;
-  server {
-    listen 127.0.0.1:8081 reuseport;
-    root $work/root;
-    location = /plot { default_type "text/html; charset=utf-8"; }
-  }
-}
-CONF
-taskset -c "$server_cpus" nginx -c "$work/nginx.conf" -p "$work" &
-pids+=($!)
-wait_port 8081
-
-cat >"$work/h2o.conf" <<CONF
-num-threads: $half
-listen:
-  host: 127.0.0.1
-  port: 8082
-access-log: /dev/null
-error-log: /dev/null
-file.mime.addtypes:
-  "text/html; charset=utf-8": [".html"]
-hosts:
-  default:
-    paths:
-      /plot:
-        file.file: $work/root/plot
-      /:
-        file.dir: $work/root
-CONF
-taskset -c "$server_cpus" h2o -c "$work/h2o.conf" >/dev/null 2>&1 &
-pids+=($!)
-wait_port 8082
+write_peer_configs
+curl -fso "$work/root/index.html" http://127.0.0.1:$ours_port/
+curl -fso "$work/root/plot" http://127.0.0.1:$ours_port/plot
+start_nginx
+start_h2o
 
 # One wrk run: prints "requests_per_second p99_milliseconds".
 measure() { # port path connections [script]
@@ -119,9 +68,9 @@ for round in $(seq "$rounds"); do
     [ "${mode:-}" = pipelined ] && script=bench/load/pipeline.lua
     for server in ours nginx h2o; do
       case $server in
-        ours) port=8000 p=$path ;;
-        nginx) port=8081 p=$(peer_path "$path") ;;
-        h2o) port=8082 p=$(peer_path "$path") ;;
+        ours) port=$ours_port p=$path ;;
+        nginx) port=$nginx_port p=$(peer_path "$path") ;;
+        h2o) port=$h2o_port p=$(peer_path "$path") ;;
       esac
       read -r r l <<<"$(measure "$port" "$p" "$conns" "$script")"
       rps[$row/$server]+="$r "

@@ -1,0 +1,83 @@
+# Our server's peers in the benchmarks, nginx and h2o, and how each of the three starts:
+# sourced by the scripts in bench/. They set work (a directory the peers' workers can read),
+# server_cpus (the cores the servers run on) and threads (the peers' workers), and collect
+# in pids what they start.
+
+command -v nginx >/dev/null || PATH=$PATH:/usr/sbin
+
+ours_port=8000
+nginx_port=8081
+h2o_port=8082
+ours_command=(build-release/tellavinade)
+
+wait_port() {
+  for _ in $(seq 100); do curl -fso /dev/null "http://127.0.0.1:$1/static/css/main.css" && return 0; sleep 0.05; done
+  echo "$(basename "$0"): nothing answers on port $1"; exit 1
+}
+
+# The peers serve $work/root: our static tree, and whatever pages the caller adds.
+write_peer_configs() {
+  mkdir -p "$work/root"
+  cp -r static "$work/root/static"
+
+  cat >"$work/nginx.conf" <<CONF
+worker_processes $threads;
+daemon off;
+pid $work/nginx.pid;
+error_log /dev/null;
+events { worker_connections 4096; }
+http {
+  access_log /dev/null;
+  keepalive_requests 100000000;
+  types { text/html html; text/css css; text/javascript js; }
+  default_type text/html;
+  server {
+    listen 127.0.0.1:$nginx_port reuseport;
+    root $work/root;
+    location = /plot { default_type "text/html; charset=utf-8"; }
+  }
+}
+CONF
+
+  # As many connections as nginx's workers take together (h2o's default is 1024).
+  cat >"$work/h2o.conf" <<CONF
+num-threads: $threads
+max-connections: $((threads * 4096))
+listen:
+  host: 127.0.0.1
+  port: $h2o_port
+access-log: /dev/null
+error-log: /dev/null
+file.mime.addtypes:
+  "text/html; charset=utf-8": [".html"]
+hosts:
+  default:
+    paths:
+      /plot:
+        file.file: $work/root/plot
+      /:
+        file.dir: $work/root
+CONF
+
+  nginx_command=(nginx -c "$work/nginx.conf" -p "$work")
+  h2o_command=(h2o -c "$work/h2o.conf")
+}
+
+# Each starts its server on the servers' cores and returns once it answers.
+# Ours, with its request log (on standard output) sent to /dev/null like the peers' logs.
+start_ours() {
+  taskset -c "$server_cpus" "${ours_command[@]}" >/dev/null &
+  pids+=($!)
+  wait_port $ours_port
+  kill -0 "${pids[-1]}" 2>/dev/null || { echo "$(basename "$0"): our server did not start (is port $ours_port taken?)"; exit 1; }
+}
+start_nginx() {
+  taskset -c "$server_cpus" "${nginx_command[@]}" &
+  pids+=($!)
+  wait_port $nginx_port
+}
+start_h2o() {
+  taskset -c "$server_cpus" "${h2o_command[@]}" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_port $h2o_port
+}
