@@ -1,6 +1,7 @@
 // The cost of one page render, layout included, as the handlers ask for it: the home page
 // (303 numbers, 202 of them through printf) and the plot page (202 doubles as JSON). For
-// scale, the same 303 numbers through a plain std::to_chars loop.
+// scale, the same 303 numbers through a plain std::to_chars loop, and the plot page's 202
+// doubles through write_shortest alone.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "data/data.hpp"
 #include "helpers.hpp"
 #include "web/tmpl/engine.hpp"
+#include "web/tmpl/number_format.hpp"
 
 namespace {
 
@@ -55,5 +57,18 @@ void BM_ToCharsHomePageNumbers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ToCharsHomePageNumbers);
+
+void BM_ShortestPlotPageNumbers(benchmark::State& state) {
+    const auto& table = data::Get();
+    char text[web::tmpl::shortest_room];
+    for (auto _ : state) {
+        std::size_t written = 0;
+        for (const data::data_t& row : table)
+            for (double value : row) written += static_cast<std::size_t>(web::tmpl::write_shortest(text, value) - text);
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 2 * table.size()));
+}
+BENCHMARK(BM_ShortestPlotPageNumbers);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "data/data.hpp"
 
@@ -126,8 +127,62 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
         {1.5e300, "1.5e+300"},
         {5e-324, "5e-324"},
         {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {0x1p53, "9007199254740992"},
+        {0x1p64, "18446744073709552000"},
+        {1125899906842624.25, "1125899906842624.2"},  // halfway between two shortest: the even one
+        {1125899906842624.75, "1125899906842624.8"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
     };
     for (const Case& c : cases) EXPECT_EQ(shortest(c.value), c.text) << std::hexfloat << c.value;
+}
+
+/// What `append_shortest` writes, from the shortest scientific form of std::to_chars,
+/// "1.25e-07", laid out by magnitude.
+std::string laid_out_to_chars(double value) {
+    if (value == 0) return "0";
+    char text[64];
+    const std::string scientific(text, std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
+    if (!std::isfinite(value)) return scientific;
+    const std::string sign = value < 0 ? "-" : "";
+    const std::size_t e = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const std::string mantissa = scientific.substr(sign.size(), e - sign.size());  // "1.25"
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e-6 || magnitude >= 1e21)
+        return sign + mantissa + (exponent < 0 ? "e-" : "e+") + std::to_string(std::abs(exponent));
+    std::string digits = mantissa;
+    if (digits.size() > 1) digits.erase(1, 1);  // the point
+    if (exponent < 0) return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) return sign + digits + std::string(whole - digits.size(), '0');
+    return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+TEST(ShortestFormat, MatchesToCharsLaidOutOverEveryExponent) {
+    std::vector<double> values = {
+        5e-324, 0x1p-1022, std::nextafter(0x1p-1022, 0.0), std::numeric_limits<double>::max(),
+        0x1p53 - 1, 0x1p53 + 2, 0x1p63, 1e16, 1e17, 1e22, 1e23,
+    };
+    // Powers of ten and their neighbours, the 1e-6 and 1e21 bounds among them.
+    for (int e = -323; e <= 308; ++e) {
+        const double power = std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0), std::nextafter(power, std::numeric_limits<double>::infinity())});
+    }
+    // Every biased exponent with its smallest, largest and a random significand: the powers
+    // of two among them have a nearer lower neighbour.
+    std::mt19937_64 random(20240607);
+    for (std::uint64_t exponent = 0; exponent < 0x7ff; ++exponent)
+        for (std::uint64_t significand : {std::uint64_t{0}, std::uint64_t{1}, (std::uint64_t{1} << 52) - 1, random() >> 12})
+            values.push_back(std::bit_cast<double>(exponent << 52 | significand));
+    for (int i = 0; i < 100000; ++i) values.push_back(std::bit_cast<double>(random()));
+
+    for (double value : values) {
+        ASSERT_EQ(shortest(value), laid_out_to_chars(value)) << std::hexfloat << value;
+        ASSERT_EQ(shortest(-value), laid_out_to_chars(-value)) << std::hexfloat << -value;
+    }
 }
 
 TEST(ShortestFormat, ReadsBackAsTheSameDoubleAndAgreesWithToChars) {

@@ -1,6 +1,5 @@
 #include "web/tmpl/number_format.hpp"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+
+#include "web/tmpl/shortest.hpp"
 
 namespace web::tmpl {
 namespace {
@@ -25,6 +26,40 @@ constexpr std::array<std::uint64_t, 20> powers_of_ten = [] {
 constexpr char digit_pairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+/// Sixteen bytes of '0'.
+constexpr uint128 ascii_zeros = ~uint128{0} / 0xff * '0';
+
+/// The count of decimal digits of `number`, which is not 0: 16 or 17 for the scaled
+/// significand of a normal double.
+int digit_count(std::uint64_t number) {
+    if (number >= powers_of_ten[15]) return 16 + (number >= powers_of_ten[16]);
+    const int guess = std::bit_width(number) * 1233 >> 12;  // the count, or one less
+    return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)]);
+}
+
+/// The eight decimal digits of `number`, below 10^8, as one value per byte, the first in
+/// the lowest: halves, then quarters, then single digits, split in the lanes of one word.
+std::uint64_t digit_values(std::uint64_t number) {
+    std::uint64_t lanes = number / 10000 | number % 10000 << 32;
+    const std::uint64_t hundreds = (lanes * 10486 >> 20) & 0x0000007f0000007f;  // x / 100 per lane
+    lanes = hundreds | (lanes - hundreds * 100) << 16;
+    const std::uint64_t tens = (lanes * 103 >> 10) & 0x000f000f000f000f;  // x / 10 per lane
+    return tens | (lanes - tens * 10) << 8;
+}
+
+/// Writes a decimal exponent, up to 324, without leading zeros.
+char* write_exponent(char* p, unsigned exponent) {
+    if (exponent >= 100) {
+        *p++ = static_cast<char>('0' + exponent / 100);
+        exponent %= 100;
+    } else if (exponent < 10) {
+        *p = static_cast<char>('0' + exponent);
+        return p + 1;
+    }
+    std::memcpy(p, digit_pairs + 2 * exponent, 2);
+    return p + 2;
+}
 
 /// The fast path covers this many decimals: 10^19 still fits in 64 bits.
 constexpr int fast_decimals = static_cast<int>(powers_of_ten.size()) - 1;
@@ -140,47 +175,52 @@ char* write_shortest(char* p, double value) {
         *p = '0';
         return p + 1;
     }
-    // The shortest digits in scientific form ("-1.2345e-07"), then laid out by magnitude.
-    // At most 16 digits follow the first: they move as one block of 16 bytes, which may
-    // carry bytes past them that later bytes overwrite or that lie past the end returned.
-    char scientific[64] = {};  // copied in blocks, so every byte is set
-    const char* const end = std::to_chars(scientific, scientific + 32, value, std::chars_format::scientific).ptr;
-    if (!std::isfinite(value)) return std::copy<const char*>(scientific, end, p);  // "inf", "-inf", "nan"
-    const char* s = scientific;
-    if (*s == '-') *p++ = *s++;
-    const char first = *s;
-    const char* const rest = s[1] == '.' ? s + 2 : s + 1;
-    const char* e = rest;
-    while (*e != 'e') ++e;
-    const auto more = static_cast<std::size_t>(e - rest);
-    const bool negative_exponent = e[1] == '-';
-    std::size_t exponent = 0;
-    for (const char* d = e + 2; d != end; ++d) exponent = exponent * 10 + static_cast<std::size_t>(*d - '0');
-
+    if (std::signbit(value)) *p++ = '-';
     const double magnitude = std::fabs(value);
-    if (magnitude < 1e-6 || magnitude >= 1e21) {  // "1.5e-7", "1e+21"
-        *p++ = first;
-        if (more > 0) *p++ = '.';
-        std::memcpy(p, rest, 16);
-        p += more;
+    if (!std::isfinite(magnitude)) {
+        std::memcpy(p, std::isnan(magnitude) ? "nan" : "inf", 3);
+        return p + 3;
+    }
+    const Decimal decimal = shortest_decimal(magnitude);
+
+    // Seventeen digits: the first, then sixteen that end in zeros ("1.25" as 1, 2500000000000000),
+    // written as one block of 16 bytes, which may carry bytes past the end returned.
+    const int count = digit_count(decimal.significand);
+    const std::uint64_t digits = decimal.significand * powers_of_ten[static_cast<std::size_t>(17 - count)];
+    const int exponent = decimal.exponent + count - 1;  // of the first digit
+    const std::uint64_t first = digits / powers_of_ten[16];
+    const std::uint64_t rest = digits - first * powers_of_ten[16];
+    const std::uint64_t head = digit_values(rest / powers_of_ten[8]);
+    const std::uint64_t tail = digit_values(rest % powers_of_ten[8]);
+    const int zeros = tail != 0 ? std::countl_zero(tail) / 8 : 8 + std::countl_zero(head) / 8;
+    const int more = 16 - zeros;  // digits after the first, up to the last that is not 0
+    const uint128 text = (uint128{tail} << 64 | head) | ascii_zeros;
+
+    if (exponent < -6 || exponent > 20) {  // "1.5e-7", "1e+21"
+        p[0] = static_cast<char>('0' + first);
+        p[1] = '.';
+        std::memcpy(p + 2, &text, 16);
+        p += more == 0 ? 1 : 2 + more;
         *p++ = 'e';
-        *p++ = negative_exponent ? '-' : '+';
-        return std::to_chars(p, p + 3, exponent).ptr;
+        *p++ = exponent < 0 ? '-' : '+';
+        return write_exponent(p, static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
     }
-    if (negative_exponent) {  // "0.00123": at most five zeros after the point
-        *p++ = '0';
-        *p++ = '.';
-        p = std::fill_n(p, exponent - 1, '0');
-        *p++ = first;
-        std::memcpy(p, rest, 16);
-        return p + more;
+    if (exponent < 0) {  // "0.00123": at most five zeros after the point
+        std::memcpy(p, "0.000000", 8);
+        p[1 - exponent] = static_cast<char>('0' + first);
+        std::memcpy(p + 2 - exponent, &text, 16);
+        return p + 2 - exponent + more;
     }
-    *p++ = first;
-    std::memcpy(p, rest, 16);
-    if (more <= exponent) return std::fill_n(p + more, exponent - more, '0');  // "1200"
-    p[exponent] = '.';  // "12.5"
-    std::memcpy(p + exponent + 1, rest + exponent, 16);
-    return p + more + 1;
+    p[0] = static_cast<char>('0' + first);
+    std::memcpy(p + 1, &text, 16);
+    if (more <= exponent) {  // "1200"; zeros past the seventeenth digit for "1e20"
+        std::memcpy(p + 17, "00000000", 8);
+        return p + 1 + exponent;
+    }
+    const uint128 fraction = text >> (8 * exponent);  // "12.5": the digits after the point move on by one
+    std::memcpy(p + 2 + exponent, &fraction, 16);
+    p[1 + exponent] = '.';
+    return p + 2 + more;
 }
 
 void append_shortest(std::string& out, double value) {
