@@ -19,13 +19,17 @@ void run(asio::io_context& context) {
 }  // namespace
 
 EventLoops::EventLoops(unsigned count) {
-    for (unsigned i = 0; i < std::max(count, 1u); ++i) {
-        auto& loop = *loops_.emplace_back(std::make_unique<Loop>());
-        loop.thread = std::thread([&context = loop.context] { run(context); });
-    }
+    for (unsigned i = 0; i < std::max(count, 1u); ++i) loops_.push_back(std::make_unique<Loop>());
+    // A new thread takes a fraction of a millisecond, so the loops' threads start beside
+    // the caller, which may hand out connections at once: one handed to a loop whose
+    // thread has not started yet waits in its queue.
+    starter_ = std::thread([this] {
+        for (auto& loop : loops_) loop->thread = std::thread([&context = loop->context] { run(context); });
+    });
 }
 
 EventLoops::~EventLoops() {
+    starter_.join();
     for (auto& loop : loops_) loop->context.stop();
     for (auto& loop : loops_) loop->thread.join();
 }

@@ -12,7 +12,7 @@ namespace web {
 /// them in turn.
 class EventLoops {
 public:
-    /// Starts `count` loops (at least one).
+    /// Starts `count` loops (at least one); their threads start in the background.
     explicit EventLoops(unsigned count);
     EventLoops(const EventLoops&) = delete;
     EventLoops& operator=(const EventLoops&) = delete;
@@ -32,6 +32,7 @@ private:
     };
 
     std::vector<std::unique_ptr<Loop>> loops_;
+    std::thread starter_;  ///< starts the loops' threads
     std::size_t next_ = 0;
 };
 
