@@ -43,8 +43,8 @@ for server in ours nginx h2o; do
   port_name=${server}_port
   port=${!port_name}
   command_name=${server}_command[@]
-  if report=$(taskset -c "$client_cpus" build-release/startup_time "$port" "$starts" \
-                taskset -c "$server_cpus" "${!command_name}"); then
+  if report=$(taskset -c "$client_cpus" build-release/startup_time --cpus "$server_cpus" "$port" "$starts" \
+                "${!command_name}"); then
     read -r median[$server] p90[$server] < <(awk '{ print $4, $7 }' <<<"$report")
   fi
 done

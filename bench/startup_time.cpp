@@ -1,8 +1,10 @@
 // Measures a server's start-up: from its exec to the first connection that gets an answer,
 // over several runs, and reports the median and the 90th percentile.
 //
-//   startup_time PORT RUNS COMMAND...
+//   startup_time [--cpus FIRST-LAST] PORT RUNS COMMAND...
 //
+// With --cpus the server runs on those CPUs only, pinned here rather than by taskset, whose
+// own exec would be timed too.
 // Each run forks and execs COMMAND (its output goes to /dev/null), then connects to
 // 127.0.0.1:PORT again and again until a request for a static file has its status line;
 // then the server is stopped with SIGTERM (SIGKILL if it lingers) and reaped.
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -85,7 +88,13 @@ bool answered(int port, Clock::time_point deadline) {
     return ok;
 }
 
-pid_t spawn(char** command) {
+/// The CPUs a server may run on; all when empty.
+struct Cpus {
+    int first = -1;
+    int last = -1;
+};
+
+pid_t spawn(char** command, Cpus cpus) {
     const pid_t pid = fork();
     if (pid < 0) {
         std::perror("fork");
@@ -95,6 +104,12 @@ pid_t spawn(char** command) {
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        if (cpus.first >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu = cpus.first; cpu <= cpus.last; ++cpu) CPU_SET(cpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
         execvp(command[0], command);
         _exit(127);
     }
@@ -117,10 +132,10 @@ void stop(pid_t pid) {
 }
 
 /// Milliseconds from exec to the first answer, or nothing if the server did not answer in time.
-std::optional<double> one_start(int port, char** command) {
+std::optional<double> one_start(int port, char** command, Cpus cpus) {
     const auto started = Clock::now();
     const auto deadline = started + start_deadline;
-    const pid_t pid = spawn(command);
+    const pid_t pid = spawn(command, cpus);
     std::optional<double> elapsed;
     while (Clock::now() < deadline) {
         if (answered(port, deadline)) {
@@ -142,8 +157,15 @@ double percentile(const std::vector<double>& sorted, double fraction) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || std::atoi(argv[2]) < 1) {
-        std::fprintf(stderr, "usage: startup_time PORT RUNS COMMAND...\n");
+    Cpus cpus;
+    bool cpus_valid = true;
+    if (argc > 2 && std::string_view(argv[1]) == "--cpus") {
+        cpus_valid = std::sscanf(argv[2], "%d-%d", &cpus.first, &cpus.last) == 2 && 0 <= cpus.first && cpus.first <= cpus.last;
+        argv += 2;
+        argc -= 2;
+    }
+    if (!cpus_valid || argc < 4 || std::atoi(argv[2]) < 1) {
+        std::fprintf(stderr, "usage: startup_time [--cpus FIRST-LAST] PORT RUNS COMMAND...\n");
         return 2;
     }
     const int port = std::atoi(argv[1]);
@@ -158,7 +180,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "port %d is taken before %s starts\n", port, command[0]);
             return 1;
         }
-        const auto elapsed = one_start(port, command);
+        const auto elapsed = one_start(port, command, cpus);
         if (!elapsed) {
             std::fprintf(stderr, "%s did not answer on port %d (run %d)\n", command[0], port, run + 1);
             return 1;
