@@ -86,7 +86,8 @@ TEST(FixedFormat, RoundsExactTiesToEvenAndKeepsTheSign) {
         {0.9999999999999999, 1, "1.0"}, {9.99999999999998, 1, "10.0"}, {0.9995736030415051, 3, "1.000"},
         {0.1, 3, "0.100"},          {0.042, 3, "0.042"},
         {std::nextafter(0.125, 1.0), 2, "0.13"}, {std::nextafter(0.125, 0.0), 2, "0.12"},  // a hair off a tie
-        {2.675, 2, "2.67"},         {1.005, 2, "1.00"},      // just below the tie that their decimals suggest     {-1.0, 3, "-1.000"},
+        {2.675, 2, "2.67"},         {1.005, 2, "1.00"},  // just below the tie that their decimals suggest
+        {-1.0, 3, "-1.000"},
         {5e-324, 3, "0.000"},       {-5e-324, 3, "-0.000"},  {0.1, 30, "0.100000000000000005551115123126"},
     };
     for (const Case& c : cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
