@@ -18,6 +18,14 @@ public:
         return true;
     }
 
+    /// Waits until `state` holds a value for which `ready` is true: spinning first, then
+    /// sleeping until the holder's notify. An int, which the kernel waits on directly.
+    template <class Ready>
+    void wait_until(const std::atomic<int>& state, Ready ready) {
+        for (int value = state.load(std::memory_order_relaxed); !ready(value); value = state.load(std::memory_order_relaxed))
+            if (!spin()) state.wait(value, std::memory_order_relaxed);
+    }
+
 private:
     static constexpr int limit = 1000;
     int spins_ = 0;
@@ -29,10 +37,7 @@ class BriefLock {
 public:
     void lock() {
         Spinner spinner;
-        while (!try_lock()) {
-            while (held_.load(std::memory_order_relaxed) != 0)
-                if (!spinner.spin()) held_.wait(1, std::memory_order_relaxed);
-        }
+        while (!try_lock()) spinner.wait_until(held_, [](int held) { return held == 0; });
     }
 
     bool try_lock() { return held_.exchange(1, std::memory_order_acquire) == 0; }
@@ -43,7 +48,7 @@ public:
     }
 
 private:
-    std::atomic<int> held_{0};  ///< int, which the kernel waits on directly; 1 while held
+    std::atomic<int> held_{0};  ///< 1 while held
 };
 
 /// A readers-writer lock for short sections, which waits the same way: one holder
@@ -55,7 +60,7 @@ public:
         for (int state = free; !state_.compare_exchange_weak(state, exclusive, std::memory_order_acquire,
                                                              std::memory_order_relaxed);
              state = free)
-            wait_while_not_free(state, spinner);
+            spinner.wait_until(state_, [](int now) { return now == free; });
     }
 
     void unlock() {
@@ -65,14 +70,12 @@ public:
 
     void lock_shared() {
         Spinner spinner;
-        for (int state = state_.load(std::memory_order_relaxed);;) {
-            if (state == exclusive) {
-                if (!spinner.spin()) state_.wait(exclusive, std::memory_order_relaxed);
-                state = state_.load(std::memory_order_relaxed);
-            } else if (state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire,
-                                                    std::memory_order_relaxed)) {
+        for (;;) {
+            spinner.wait_until(state_, [](int now) { return now != exclusive; });
+            int state = state_.load(std::memory_order_relaxed);
+            if (state != exclusive &&
+                state_.compare_exchange_weak(state, state + 1, std::memory_order_acquire, std::memory_order_relaxed))
                 return;
-            }
         }
     }
 
@@ -81,13 +84,8 @@ public:
     }
 
 private:
-    static constexpr int free = 0;        ///< above it: the number of shared holders
+    static constexpr int free = 0;  ///< above it: the number of shared holders
     static constexpr int exclusive = -1;
-
-    void wait_while_not_free(int state, Spinner& spinner) {
-        for (; state != free; state = state_.load(std::memory_order_relaxed))
-            if (!spinner.spin()) state_.wait(state, std::memory_order_relaxed);
-    }
 
     std::atomic<int> state_{free};
 };
