@@ -16,20 +16,8 @@ for tool in h2o nginx curl taskset pgrep; do
   command -v "$tool" >/dev/null || { echo "memory_and_startup.sh: $tool is missing (apt-get install h2o nginx-light curl)"; exit 1; }
 done
 
-tools/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release >/dev/null
-
-cores=$(nproc)
-threads=$((cores / 2))
-server_cpus="0-$((threads - 1))"
-client_cpus="$threads-$((cores - 1))"
+prepare_run
 ulimit -n "$(ulimit -Hn)"  # each server holds all the idle connections at once
-work=$(mktemp -d)
-chmod 755 "$work"  # the peers' workers drop root and must read their files
-pids=()
-stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap stop_all EXIT
 write_peer_configs
 
 # A server's processes: the one started and its children (nginx's workers, h2o's helper).

@@ -1,7 +1,6 @@
 # Our server's peers in the benchmarks, nginx and h2o, and how each of the three starts:
-# sourced by the scripts in bench/. They set work (a directory the peers' workers can read),
-# server_cpus (the cores the servers run on) and threads (the peers' workers), and collect
-# in pids what they start.
+# sourced by the scripts in bench/, which call prepare_run first and collect in pids what
+# they start.
 
 command -v nginx >/dev/null || PATH=$PATH:/usr/sbin
 
@@ -9,6 +8,28 @@ ours_port=8000
 nginx_port=8081
 h2o_port=8082
 ours_command=(build-release/tellavinade)
+
+# Installs what is missing and builds the release executable; splits the cores, one half
+# for the servers (server_cpus, threads workers each) and one for the clients
+# (client_cpus); makes work, a directory the peers' workers can read. On exit, whatever
+# was started stops and work is removed.
+prepare_run() {
+  tools/setup.sh
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-release >/dev/null
+
+  local cores
+  cores=$(nproc)
+  threads=$((cores / 2))
+  server_cpus="0-$((threads - 1))"
+  client_cpus="$threads-$((cores - 1))"
+  work=$(mktemp -d)
+  chmod 755 "$work"  # the peers' workers drop root and must read their files
+  pids=()
+  trap stop_all EXIT
+}
+
+stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
 
 wait_port() {
   for _ in $(seq 100); do curl -fso /dev/null "http://127.0.0.1:$1/static/css/main.css" && return 0; sleep 0.05; done

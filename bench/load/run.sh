@@ -14,20 +14,7 @@ for tool in wrk h2o nginx curl taskset; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (apt-get install wrk h2o nginx-light curl)"; exit 1; }
 done
 
-tools/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-release >/dev/null
-
-cores=$(nproc)
-half=$((cores / 2))
-threads=$half
-server_cpus="0-$((half - 1))"
-client_cpus="$half-$((cores - 1))"
-work=$(mktemp -d)
-chmod 755 "$work"  # the peers' workers drop root and must read their files
-pids=()
-stop_all() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$work"; }
-trap stop_all EXIT
+prepare_run
 
 start_ours
 # The peers serve our rendered pages as files, and our static tree.
@@ -41,7 +28,7 @@ start_h2o
 measure() { # port path connections [script]
   local script=()
   [ -n "${4:-}" ] && script=(-s "$4")
-  taskset -c "$client_cpus" wrk -t "$half" -c "$3" -d "${seconds}s" --latency "${script[@]}" "http://127.0.0.1:$1$2" |
+  taskset -c "$client_cpus" wrk -t "$threads" -c "$3" -d "${seconds}s" --latency "${script[@]}" "http://127.0.0.1:$1$2" |
     awk '/^Requests\/sec/ { rps = $2 }
          $1 == "99%" { v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v);
                        ms = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : v }
