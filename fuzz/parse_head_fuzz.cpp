@@ -17,6 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parse.outcome == HeadParse::Outcome::complete && parse.size > size) __builtin_trap();
     if (parse.outcome == HeadParse::Outcome::failed)
         (void)web::http::failure_text(parse.failure, parse.subject, {bytes.data(), bytes.size()});
-    (void)web::http::leading_empty_lines({bytes.data(), bytes.size()});
     return 0;
 }

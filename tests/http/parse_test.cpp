@@ -181,18 +181,16 @@ TEST(ParseHeadFraming, ExpectContinueWhateverTheCase) {
     EXPECT_FALSE(Parsed("PUT / HTTP/1.1\r\nExpect: 200-ok\r\n\r\n").result.expects_continue);
 }
 
+TEST(ParseHeadEmptyLines, NeedMoreUntilARequestLineEnds) {
+    const std::string heads[] = {"\r\n", "\n\r\n\n", "\r\n\r", std::string(4096, '\n'), "\r\nGET / HTTP/1.1\r\n"};
+    for (const std::string& head : heads) EXPECT_EQ(Parsed(head).result.outcome, HeadParse::Outcome::need_more) << head.size();
+}
+
 TEST(ParseHeadBuffer, FoldsOnlyOnceTheHeadStands) {
     // A failure later in the head must quote the bytes as they came.
     const Parsed parsed("GET / HTTP/1.1\r\nX: a\r\n b\r\nbad\r\n\r\n");
     ASSERT_EQ(parsed.result.outcome, HeadParse::Outcome::failed);
     EXPECT_EQ(std::string(parsed.storage.begin(), parsed.storage.end()), "GET / HTTP/1.1\r\nX: a\r\n b\r\nbad\r\n\r\n");
-}
-
-TEST(LeadingEmptyLines, CountsWholeEmptyLinesOnly) {
-    EXPECT_EQ(web::http::leading_empty_lines("\r\n\n\r\nGET"), 5u);
-    EXPECT_EQ(web::http::leading_empty_lines("\r"), 0u);
-    EXPECT_EQ(web::http::leading_empty_lines("\rGET"), 0u);
-    EXPECT_EQ(web::http::leading_empty_lines(""), 0u);
 }
 
 }  // namespace

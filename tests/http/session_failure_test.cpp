@@ -20,6 +20,15 @@ std::string head_of_size(std::size_t size) {
     return start + std::string(size - start.size() - 4, 'h') + "\r\n\r\n";
 }
 
+/// `count` empty lines.
+std::string empty_lines(std::size_t count) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) lines += "\r\n";
+    return lines;
+}
+
+const std::string too_large = failure_answer("431 Request Header Fields Too Large", "Request Header Fields Too Large");
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> pieces;
@@ -27,12 +36,15 @@ struct FailureCase {
     std::string answer;
 };
 
-const std::string reset_head = "GET / HTTP/1.1\r\n";
-
 const FailureCase failure_cases[] = {
     {"head of 4096 bytes", {head_of_size(4096)}, asio::error::eof, echoed("GET / []")},
-    {"head of 4097 bytes", {head_of_size(4097)}, asio::error::eof,
-     failure_answer("431 Request Header Fields Too Large", "Request Header Fields Too Large")},
+    {"head of 4097 bytes", {head_of_size(4097)}, asio::error::eof, too_large},
+    // Empty lines ahead of the request line are part of its head.
+    {"empty lines and a head of 4096 bytes in all", {empty_lines(2) + head_of_size(4092)}, asio::error::eof,
+     echoed("GET / []")},
+    {"an empty line and a head of 4096 bytes", {empty_lines(1) + head_of_size(4096)}, asio::error::eof, too_large},
+    {"empty lines and a head of 4197 bytes in all", {empty_lines(100) + head_of_size(3997)}, asio::error::eof, too_large},
+    {"nothing but empty lines", {empty_lines(2500)}, asio::error::eof, too_large},
     {"body at the limit", {"PUT / HTTP/1.1\r\nContent-Length: 16\r\n\r\n", std::string(16, 'x')}, asio::error::eof,
      echoed("PUT / [" + std::string(16, 'x') + "]")},
     {"body past the limit", {"PUT / HTTP/1.1\r\nContent-Length: 17\r\n\r\n", std::string(17, 'x')}, asio::error::eof,
@@ -75,7 +87,6 @@ class FailureAnswer : public testing::TestWithParam<FailureCase> {};
 TEST_P(FailureAnswer, AnswersAndCloses) {
     const EchoServer echo({.body_limit = small_body_limit});
     const FailureCase& c = GetParam();
-    // A request after the end of each case must get no answer: the connection is closed.
     EXPECT_EQ(serve_memory(echo.server, c.pieces, c.end).written, c.answer);
 }
 
@@ -97,9 +108,21 @@ TEST(FailureAnswer, TooLargeReadsNoBodyAndServesNothingAfter) {
 TEST(FailureAnswer, HeadLimitCountsFromTheEndOfTheRequestBefore) {
     const EchoServer echo;
     const std::string first = "GET /1 HTTP/1.1\r\n\r\n";
-    EXPECT_EQ(serve_memory(echo.server, {first + head_of_size(4096)}).written, echoed("GET /1 []") + echoed("GET / []"));
-    EXPECT_EQ(serve_memory(echo.server, {first + head_of_size(4097)}).written,
-              echoed("GET /1 []") + failure_answer("431 Request Header Fields Too Large", "Request Header Fields Too Large"));
+    struct Case {
+        std::string next;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {head_of_size(4096), echoed("GET / []")},
+        {head_of_size(4097), too_large},
+        {empty_lines(1) + head_of_size(4094), echoed("GET / []")},
+        {empty_lines(1) + head_of_size(4095), too_large},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = echoed("GET /1 []") + c.answer;
+        EXPECT_EQ(serve_memory(echo.server, {first + c.next}).written, answer) << "pipelined, " << c.next.size();
+        EXPECT_EQ(serve_memory(echo.server, {first, c.next}).written, answer) << "kept alive, " << c.next.size();
+    }
 }
 
 }  // namespace

@@ -106,8 +106,7 @@ std::optional<HeadParse> read_framing(const Request& request, HeadParse& parse) 
     return std::nullopt;
 }
 
-}  // namespace
-
+/// The length of the empty lines ("\r\n" or "\n") at the front of `bytes`.
 std::size_t leading_empty_lines(std::string_view bytes) {
     std::size_t size = 0;
     for (;;) {
@@ -116,6 +115,8 @@ std::size_t leading_empty_lines(std::string_view bytes) {
         else return size;
     }
 }
+
+}  // namespace
 
 HeadParse parse_head(std::span<char> buffered, Request& request) {
     const std::string_view bytes(buffered.data(), buffered.size());

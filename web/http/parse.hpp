@@ -40,11 +40,9 @@ struct HeadParse {
 };
 
 /// Parses the request head at the front of `buffered` into `request`, whose views then
-/// point into `buffered`. Empty lines ahead of the request line are skipped; folded header
-/// lines are joined in place by turning their line breaks into spaces.
+/// point into `buffered`. Empty lines ahead of the request line are skipped, and count as
+/// part of the head's `size`; folded header lines are joined in place by turning their
+/// line breaks into spaces.
 HeadParse parse_head(std::span<char> buffered, Request& request);
-
-/// The length of the empty lines ("\r\n" or "\n") at the front of `bytes`.
-std::size_t leading_empty_lines(std::string_view bytes);
 
 }  // namespace web::http

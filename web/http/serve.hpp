@@ -103,7 +103,6 @@ public:
             if (!sent) co_return false;
             connection_.served_a_request = true;
             input.consume(request_bytes_);
-            input.consume(leading_empty_lines(input.view()));
             work_->trim();
             // Answers to pipelined requests wait in the queue until no request is left.
             if (closes || input.empty()) co_return co_await flush() && !closes;
@@ -121,7 +120,8 @@ private:
     asio::awaitable<Read> read_head(HeadParse& head) {
         ReadBuffer& input = work_->input;
         for (;;) {
-            input.consume(leading_empty_lines(input.view()));
+            // Empty lines ahead of the request line stay in the buffer until the head is
+            // complete: they count toward its limit.
             if (!input.empty()) {
                 head = parse_head(input.pending(), work_->request);
                 if (head.outcome == HeadParse::Outcome::complete) {
