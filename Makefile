@@ -5,8 +5,6 @@ FUZZ_SECONDS ?= 30
 # Tests that measure the process itself or starve it of descriptors, which a sanitizer's
 # own memory and files would spoil.
 NOT_UNDER_SANITIZERS = IdleMemory|OutOfDescriptors|browser_pages
-# The tests whose threads meet: parallel renders, log lines, connections.
-CONCURRENCY_TESTS = Concurren|Parallel|Together|Many|Pipelin|Overload|Engine|RequestLog|Connection|Session
 
 .PHONY: run test build setup sanitize fuzz
 
@@ -21,7 +19,8 @@ run: build
 	./$(BUILD)/tellavinade
 
 # Every test, then the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the concurrent tests under ThreadSanitizer, and a short run of every fuzz target.
+# the tests whose threads meet (CTest label "threads") under ThreadSanitizer, and a short
+# run of every fuzz target.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) sanitize fuzz
@@ -33,7 +32,7 @@ sanitize: setup
 	cmake -S . -B build-tsan -G Ninja -DSANITIZE=thread
 	cmake --build build-tsan -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j $(JOBS) \
-	  -R '$(CONCURRENCY_TESTS)' -E '$(NOT_UNDER_SANITIZERS)'
+	  -L '^threads$$' -E '$(NOT_UNDER_SANITIZERS)'
 
 fuzz: setup
 	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DFUZZ=ON -DBUILD_TESTING=OFF

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "web/log.hpp"
+#include "web/base/log.hpp"
 #include "web/static_files.hpp"
 
 std::shared_ptr<web::tmpl::Engine> TemplateEngine(const web::FileTree& tree) {

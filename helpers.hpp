@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "web/base/file_tree.hpp"
 #include "web/context.hpp"
-#include "web/file_tree.hpp"
 #include "web/tmpl/engine.hpp"
 
 /// The templates tree compiled into the executable; its root holds "templates/".

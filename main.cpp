@@ -1,7 +1,7 @@
 #include "handlers.hpp"
 #include "helpers.hpp"
-#include "web/log.hpp"
-#include "web/request_log.hpp"
+#include "web/base/log.hpp"
+#include "web/request_log/request_log.hpp"
 #include "web/server.hpp"
 
 int main() {

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "web/request_log.hpp"
-#include "web/request_log_line.hpp"
+#include "web/request_log/line.hpp"
+#include "web/request_log/request_log.hpp"
 #include "web/router.hpp"
 #include "web/server.hpp"
 

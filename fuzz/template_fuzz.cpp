@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/file_tree.hpp"
+#include "web/base/file_tree.hpp"
 #include "web/tmpl/engine.hpp"
 #include "web/tmpl/value.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/test_server.hpp"
-#include "web/request_log.hpp"
+#include "web/request_log/request_log.hpp"
 
 namespace {
 

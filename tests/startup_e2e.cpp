@@ -18,8 +18,8 @@
 
 #include "tests/support/program.hpp"
 #include "tests/support/test_server.hpp"
-#include "web/banner.hpp"
-#include "web/listener.hpp"
+#include "web/process/banner.hpp"
+#include "web/process/listener.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "helpers.hpp"
-#include "support/test_server.hpp"
+#include "tests/support/test_server.hpp"
 #include "web/router.hpp"
 #include "web/server.hpp"
 

@@ -1,8 +1,12 @@
 #include "web/context.hpp"
 
+#include <string>
+
 #include "web/methods.hpp"
 #include "web/request_path.hpp"
 #include "web/router.hpp"
+#include "web/server.hpp"
+#include "web/tmpl/engine.hpp"
 
 namespace web {
 
@@ -13,5 +17,21 @@ Context::Context(const http::Request& request, http::Response& response, std::st
       method_index_(method_index(request.method)) {}
 
 Result Context::next() { return router_.run_next(*this); }
+
+Result Context::render(std::string_view page, const tmpl::Binding& binding, std::span<const std::string_view> layouts) {
+    if (!config_.views) return Error{"failed to render: no template engine"};
+    const std::string_view default_layout = config_.views_layout;
+    if (layouts.empty() && !default_layout.empty()) layouts = std::span(&default_layout, 1);
+    // Straight into the response's storage, which it keeps from one request to the next; a
+    // failed render leaves the response as it was.
+    Result failed;
+    response_.write_body([&](std::string& out) {
+        failed = config_.views->render(out, page, binding, layouts);
+        return !failed;
+    });
+    if (failed) return Error{"failed to render: " + failed->text};
+    response_.content_type = "text/html; charset=utf-8";
+    return std::nullopt;
+}
 
 }  // namespace web

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 #include "web/http/request.hpp"
 #include "web/http/response.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 
 namespace web {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 
 namespace web {
 

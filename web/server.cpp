@@ -4,12 +4,12 @@
 
 #include <asio/ip/tcp.hpp>
 
-#include "web/banner.hpp"
-#include "web/event_loops.hpp"
-#include "web/http/connection.hpp"
-#include "web/listener.hpp"
-#include "web/log.hpp"
-#include "web/open_files.hpp"
+#include "web/base/log.hpp"
+#include "web/http/admit.hpp"
+#include "web/process/banner.hpp"
+#include "web/process/event_loops.hpp"
+#include "web/process/listener.hpp"
+#include "web/process/open_files.hpp"
 #include "web/tmpl/engine.hpp"
 
 namespace web {
@@ -21,7 +21,12 @@ namespace {
 
 }  // namespace
 
-Server::Server(Config config) : config_(std::move(config)) {
+Server::Server(Config config)
+    : config_(std::move(config)),
+      limits_{.body_limit = config_.body_limit,
+              .concurrency = config_.concurrency,
+              .read_buffer_size = config_.read_buffer_size,
+              .write_buffer_size = config_.write_buffer_size} {
     if (!config_.views) return;
     if (Result error = config_.views->load()) log::warn("failed to load views: " + error->text);
 }
@@ -53,8 +58,13 @@ Error Server::serve() {
             ::close(descriptor);  // the loop cannot watch it: this connection only is lost
             return;
         }
-        http::start_connection(std::move(socket), *this);
+        http::admit(std::move(socket), connections_, limits_, chain_);
     });
+}
+
+void Server::handle(const http::Request& request, http::Response& response, std::string_view peer_ip) const {
+    Context context(request, response, peer_ip, router_, config_);
+    router_.dispatch(context);
 }
 
 void Server::stop() { listener_->shut_down(); }

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "web/base/error.hpp"
 #include "web/context.hpp"
-#include "web/error.hpp"
 #include "web/http/connection_count.hpp"
+#include "web/http/limits.hpp"
 #include "web/router.hpp"
 
 namespace web {
@@ -45,8 +46,11 @@ public:
 
     const Config& config() const { return config_; }
     const Router& router() const { return router_; }
-    /// The connections being served, held to `Config::concurrency` by the connection layer.
-    http::ConnectionCount& connections() const { return connections_; }
+    /// What the connection layer holds each connection to, from the configuration.
+    const http::Limits& limits() const { return limits_; }
+
+    /// Runs one request read whole through the handler chain, as the connection layer asks.
+    void handle(const http::Request& request, http::Response& response, std::string_view peer_ip) const;
 
     /// Opens the listening socket on `address` (":8000"), writes the start-up banner and
     /// serves. Returns only with the error that ends it, such as
@@ -64,9 +68,19 @@ public:
     void stop();
 
 private:
+    /// `handle` as the connection layer calls it.
+    struct Chain {
+        const Server& server;
+        void operator()(const http::Request& request, http::Response& response, std::string_view peer_ip) const {
+            server.handle(request, response, peer_ip);
+        }
+    };
+
     Config config_;
+    http::Limits limits_;
     Router router_;
-    mutable http::ConnectionCount connections_;
+    Chain chain_{*this};
+    http::ConnectionCount connections_;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<EventLoops> loops_;  // last: connections still on the loops use the rest
 };

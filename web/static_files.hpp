@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/base/file_tree.hpp"
 #include "web/context.hpp"
-#include "web/file_tree.hpp"
 
 namespace web {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/support/memory_stream.hpp"
-#include "web/http/serve.hpp"
-#include "web/server.hpp"
+#include "web/http/limits.hpp"
+#include "web/http/session.hpp"
 
 namespace support {
 
@@ -27,13 +27,14 @@ inline std::string hide_dates(const std::string& answers) {
 }
 
 /// Drives the whole connection layer with raw bytes, without sockets: serves one connection
-/// whose client sends `pieces`, one read each, then ends with `end`, and returns once the
-/// server has closed it.
-inline Served serve_memory(const web::Server& server, std::vector<std::string> pieces,
-                           std::error_code end = asio::error::eof) {
+/// with `handler` whose client sends `pieces`, one read each, then ends with `end`, and
+/// returns once the server has closed it.
+template <class Handler>
+Served serve_memory(const web::http::Limits& limits, const Handler& handler, std::vector<std::string> pieces,
+                    std::error_code end = asio::error::eof) {
     asio::io_context context;
     MemoryStream stream(context.get_executor(), std::move(pieces), end);
-    web::http::serve(stream, "10.0.0.7", server);
+    web::http::serve_connection(stream, "10.0.0.7", limits, handler);
     context.run();
     return {hide_dates(stream.written()), stream.writes(), stream.drained()};
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/web/http/session_fixture.hpp"
 #include "web/server.hpp"
 
 /// Helpers for tests that talk to a server over loopback sockets.
@@ -18,6 +19,14 @@ using namespace std::chrono_literals;
 /// Connects to `port` on the IPv6 loopback: 0 when it connects, else the error number;
 /// nothing when this machine has no IPv6 loopback to try.
 std::optional<int> ipv6_loopback_connect_error(unsigned short port);
+
+/// Registers `echo` as the server's one handler.
+inline void add_echo(web::Server& server) {
+    server.use([](web::Context& context) -> web::Result {
+        echo(context.request(), context.response());
+        return std::nullopt;
+    });
+}
 
 /// A server on 127.0.0.1 at an ephemeral port, serving on background threads from
 /// construction until destruction.

@@ -31,9 +31,6 @@ public:
         return std::nullopt;
     }
 
-    /// Connections being served now.
-    std::size_t now() const { return count_.load(std::memory_order_relaxed); }
-
 private:
     std::atomic<std::size_t> count_{0};
 };

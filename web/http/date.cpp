@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "web/base/ascii.hpp"
+
 namespace web::http {
 namespace {
 
@@ -47,11 +49,6 @@ private:
     std::array<std::atomic<std::uint64_t>, word_count> words_{};
 };
 
-void put_two_digits(char* out, int value) {
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-}
-
 const SharedDate& started_date() {
     static SharedDate date;
     static const bool started = [] {
@@ -77,19 +74,19 @@ DateText format_http_date(std::time_t time) {
     char* out = date.data();
     std::memcpy(out, day_names[static_cast<std::size_t>(utc.tm_wday)].data(), 3);
     std::memcpy(out + 3, ", ", 2);
-    put_two_digits(out + 5, utc.tm_mday);
+    ascii::put_two_digits(out + 5, utc.tm_mday);
     out[7] = ' ';
     std::memcpy(out + 8, month_names[static_cast<std::size_t>(utc.tm_mon)].data(), 3);
     out[11] = ' ';
     const int year = (utc.tm_year + 1900) % 10000;
-    put_two_digits(out + 12, year / 100);
-    put_two_digits(out + 14, year % 100);
+    ascii::put_two_digits(out + 12, year / 100);
+    ascii::put_two_digits(out + 14, year % 100);
     out[16] = ' ';
-    put_two_digits(out + 17, utc.tm_hour);
+    ascii::put_two_digits(out + 17, utc.tm_hour);
     out[19] = ':';
-    put_two_digits(out + 20, utc.tm_min);
+    ascii::put_two_digits(out + 20, utc.tm_min);
     out[22] = ':';
-    put_two_digits(out + 23, utc.tm_sec);
+    ascii::put_two_digits(out + 23, utc.tm_sec);
     std::memcpy(out + 25, " GMT", 4);
     return date;
 }

@@ -1,6 +1,6 @@
 #include "web/http/keep_alive.hpp"
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 #include "web/http/tokens.hpp"
 
 namespace web::http {

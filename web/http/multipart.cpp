@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 #include "web/http/tokens.hpp"
 
 namespace web::http {

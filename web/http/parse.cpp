@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 #include "web/http/tokens.hpp"
 
 namespace web::http {

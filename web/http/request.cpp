@@ -1,6 +1,6 @@
 #include "web/http/request.hpp"
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 
 namespace web::http {
 

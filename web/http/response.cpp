@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 
 namespace web::http {
 
@@ -34,6 +34,12 @@ void Response::clear() {
     owned_.clear();
     body_ = {};
     constant_ = false;
+}
+
+void write_error_answer(Response& response, const Error& error) {
+    response.status = error.status != 0 ? error.status : 500;
+    response.content_type = "text/plain; charset=utf-8";
+    response.set_body(error.text);
 }
 
 }  // namespace web::http

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "web/base/error.hpp"
+
 namespace web::http {
 
 /// A header that a handler set on a response.
@@ -53,5 +55,9 @@ private:
     std::string_view body_;
     bool constant_ = false;
 };
+
+/// Writes the Error answer: the error's status (500 when it has none), a plain-text
+/// Content-Type and the error's text as the whole body. Headers set before it stay.
+void write_error_answer(Response& response, const Error& error);
 
 }  // namespace web::http

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 #include "web/http/status.hpp"
 
 namespace web::http {

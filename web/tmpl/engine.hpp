@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "web/brief_lock.hpp"
-#include "web/error.hpp"
-#include "web/file_tree.hpp"
+#include "web/base/brief_lock.hpp"
+#include "web/base/error.hpp"
+#include "web/base/file_tree.hpp"
 #include "web/tmpl/program.hpp"
 #include "web/tmpl/value.hpp"
 

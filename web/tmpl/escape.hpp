@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 #include "web/tmpl/output.hpp"
 #include "web/tmpl/value.hpp"
 

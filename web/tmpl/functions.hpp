@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 #include "web/tmpl/program.hpp"
 #include "web/tmpl/value.hpp"
 

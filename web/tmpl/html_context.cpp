@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "web/ascii.hpp"
+#include "web/base/ascii.hpp"
 
 namespace web::tmpl {
 namespace {

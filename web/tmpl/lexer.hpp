@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 
 namespace web::tmpl {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 #include "web/tmpl/program.hpp"
 
 namespace web::tmpl {

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 #include "web/tmpl/program.hpp"
 #include "web/tmpl/value.hpp"
 

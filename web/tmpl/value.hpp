@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "web/error.hpp"
+#include "web/base/error.hpp"
 
 namespace web::tmpl {
 
