@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include "tests/support/case_name.hpp"
 
 namespace {
 
@@ -83,11 +84,6 @@ TEST_P(Chunked, DecodesAtOnceAndSplitAtEveryByte) {
     for (std::size_t piece = 1; piece <= c.input.size(); ++piece) EXPECT_EQ(decode(c.input, piece), c.expected) << piece;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Chunked, testing::ValuesIn(chunked_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Chunked, testing::ValuesIn(chunked_cases), support::case_name);
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <string>
+
+#include "tests/support/case_name.hpp"
 
 namespace {
 
@@ -36,12 +37,7 @@ class Form : public testing::TestWithParam<FormCase> {};
 
 TEST_P(Form, ChecksTheStructure) { EXPECT_EQ(web::http::check_form(GetParam().body, "xyz"), GetParam().failure); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Form, testing::ValuesIn(form_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Form, testing::ValuesIn(form_cases), support::case_name);
 
 std::optional<std::string> boundary_of(std::vector<web::http::Header> headers) {
     web::http::Request request;

@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_name.hpp"
 
 namespace {
 
 using web::http::BodyFraming;
 using web::http::HeadParse;
 using web::http::Request;
-
-std::string test_name(std::string name) {
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
 
 /// Parses `bytes` from storage of exactly their size, so a read past the end is a read
 /// past the allocation.
@@ -88,8 +83,7 @@ TEST_P(ParseFailure, NeedsMoreAtEveryEarlierEnd) {
         EXPECT_EQ(Parsed(head.substr(0, size)).result.outcome, HeadParse::Outcome::need_more) << size;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseFailure, testing::ValuesIn(failure_cases),
-                         [](const auto& info) { return test_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ParseFailure, testing::ValuesIn(failure_cases), support::case_name);
 
 TEST(ParseFailureText, QuotesALongBufferByItsEnds) {
     const std::string head = "GET" + std::string(500, 'x') + "\r\n\r\n";
@@ -162,8 +156,7 @@ TEST_P(ParseHead, NeedsMoreAtEveryEarlierEnd) {
         EXPECT_EQ(Parsed(expected.bytes.substr(0, size)).result.outcome, HeadParse::Outcome::need_more) << size;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseHead, testing::ValuesIn(head_cases),
-                         [](const auto& info) { return test_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ParseHead, testing::ValuesIn(head_cases), support::case_name);
 
 TEST(ParseHeadFraming, ChunkedWinsOverLengthInEitherOrderAndIsMarked) {
     for (const std::string head : {"POST / HTTP/1.1\r\nContent-Length: x\r\nTransfer-Encoding: chunked\r\n\r\n",

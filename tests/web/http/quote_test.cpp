@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
+
+#include "tests/support/case_name.hpp"
 
 namespace {
 
@@ -37,13 +38,7 @@ class Quote : public testing::TestWithParam<QuoteCase> {};
 
 TEST_P(Quote, WritesTheBytesAsOneQuotedString) { EXPECT_EQ(web::http::quote(GetParam().bytes), GetParam().quoted); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Quote, testing::ValuesIn(quote_cases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, Quote, testing::ValuesIn(quote_cases), support::case_name);
 
 TEST(QuoteBuffer, QuotesUpTo400BytesWhole) {
     const std::string bytes(400, 'a');

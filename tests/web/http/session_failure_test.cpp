@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/web/http/session_fixture.hpp"
 
 namespace {
@@ -89,12 +90,7 @@ TEST_P(FailureAnswer, AnswersAndCloses) {
     EXPECT_EQ(echo.serve(c.pieces, c.end).written, c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FailureAnswer, testing::ValuesIn(failure_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, FailureAnswer, testing::ValuesIn(failure_cases), support::case_name);
 
 TEST(FailureAnswer, TooLargeReadsNoBodyAndServesNothingAfter) {
     const EchoServer echo({.body_limit = small_body_limit});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/web/http/session_fixture.hpp"
 
 namespace {
@@ -71,12 +72,7 @@ TEST_P(Exchange, AnswersTheSameWhenEveryByteComesAlone) {
     EXPECT_EQ(echo.serve(bytes).written, GetParam().answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Exchange, testing::ValuesIn(exchange_cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, Exchange, testing::ValuesIn(exchange_cases), support::case_name);
 
 TEST(Pipelining, AnswersTwoInOrderInOneWrite) {
     const EchoServer echo;
