@@ -8,7 +8,6 @@
 namespace web::tmpl {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /// Elements whose content is not parsed as HTML; the script's kind depends on its type.
@@ -31,8 +30,8 @@ constexpr std::string_view javascript_types[] = {
 
 bool is_javascript_type(std::string_view type) {
     type = type.substr(0, type.find(';'));
-    while (!type.empty() && is_space(type.front())) type.remove_prefix(1);
-    while (!type.empty() && is_space(type.back())) type.remove_suffix(1);
+    while (!type.empty() && ascii::is_html_space(type.front())) type.remove_prefix(1);
+    while (!type.empty() && ascii::is_html_space(type.back())) type.remove_suffix(1);
     return std::any_of(std::begin(javascript_types), std::end(javascript_types),
                        [&](std::string_view t) { return ascii::iequals(t, type); });
 }
@@ -44,39 +43,75 @@ struct HtmlContext::Description {
     std::optional<Escaper> escaper;
 };
 
+namespace {
+
+/// A table of descriptions keyed by a state of an enum.
+template <class Key>
+struct Described {
+    Key key;
+    std::string_view where;
+    std::optional<Escaper> escaper;
+};
+
+/// Whether `rows` has one row per state, in the order of the enum, so that a state is its
+/// row's index.
+template <class Key, std::size_t size>
+constexpr bool keyed_in_order(const std::array<Described<Key>, size>& rows) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (static_cast<std::size_t>(rows[i].key) != i) return false;
+    return true;
+}
+
+}  // namespace
+
 HtmlContext::Description HtmlContext::describe() const {
-    static constexpr Description tag{"a tag", std::nullopt};
-    static constexpr Description value{"an attribute value", std::nullopt};
-    static constexpr Description markup{"a markup declaration", std::nullopt};
+    static constexpr std::string_view tag = "a tag";
+    static constexpr std::string_view value = "an attribute value";
+    static constexpr std::string_view markup = "a markup declaration";
     static constexpr Description end_tag{"what may be an end tag", std::nullopt};
-    static constexpr std::array<Description, 19> states = {{
-        {"HTML text", Escaper::html}, tag, tag, tag, tag, tag, tag, value, value, value, value,
-        markup, markup, {"an HTML comment", std::nullopt}, markup,
-        {"a title or textarea element", Escaper::html},
-        {"a style element or a script that is not JavaScript", std::nullopt},
-        {"JavaScript", std::nullopt},
-        {"a script element after \"<!--\", or a plaintext element", std::nullopt},
+    static constexpr std::array<Described<State>, 19> states{{
+        {State::text, "HTML text", Escaper::html},
+        {State::tag_open, tag, std::nullopt},
+        {State::end_tag_open, tag, std::nullopt},
+        {State::tag_name, tag, std::nullopt},
+        {State::before_attribute, tag, std::nullopt},
+        {State::attribute_name, tag, std::nullopt},
+        {State::after_attribute_name, tag, std::nullopt},
+        {State::before_value, value, std::nullopt},
+        {State::value_double_quoted, value, std::nullopt},
+        {State::value_single_quoted, value, std::nullopt},
+        {State::value_unquoted, value, std::nullopt},
+        {State::markup_open, markup, std::nullopt},
+        {State::markup_dash, markup, std::nullopt},
+        {State::comment, "an HTML comment", std::nullopt},
+        {State::bogus, markup, std::nullopt},
+        {State::rcdata, "a title or textarea element", Escaper::html},
+        {State::raw_text, "a style element or a script that is not JavaScript", std::nullopt},
+        {State::script, "JavaScript", std::nullopt},
+        {State::unsupported, "a script element after \"<!--\", or a plaintext element", std::nullopt},
     }};
-    static_assert(states.size() == static_cast<std::size_t>(State::unsupported) + 1);
-    static constexpr std::array<Description, 10> scripts = {{
-        {"JavaScript code", Escaper::script},
-        {"a JavaScript regular expression", std::nullopt},
-        {"a JavaScript string", std::nullopt},
-        {"a JavaScript string", std::nullopt},
-        {"a JavaScript template literal", std::nullopt},
-        {"a JavaScript template literal's \"${\"", std::nullopt},
-        {"a JavaScript comment", std::nullopt},
-        {"a JavaScript comment", std::nullopt},
-        {"a JavaScript regular expression", std::nullopt},
-        {"a JavaScript regular expression", std::nullopt},
+    static_assert(keyed_in_order(states), "one row per state, in the order of the enum");
+    using Where = JsContext::Where;
+    static constexpr std::array<Described<Where>, 10> scripts{{
+        {Where::code, "JavaScript code", Escaper::script},
+        {Where::regex_start, "a JavaScript regular expression", std::nullopt},
+        {Where::double_quoted, "a JavaScript string", std::nullopt},
+        {Where::single_quoted, "a JavaScript string", std::nullopt},
+        {Where::template_literal, "a JavaScript template literal", std::nullopt},
+        {Where::nested, "a JavaScript template literal's \"${\"", std::nullopt},
+        {Where::line_comment, "a JavaScript comment", std::nullopt},
+        {Where::block_comment, "a JavaScript comment", std::nullopt},
+        {Where::regex, "a JavaScript regular expression", std::nullopt},
+        {Where::regex_class, "a JavaScript regular expression", std::nullopt},
     }};
-    static_assert(scripts.size() == static_cast<std::size_t>(JsContext::Where::regex_class) + 1);
+    static_assert(keyed_in_order(scripts), "one row per place in a script, in the order of the enum");
+    auto description = [](const auto& row) { return Description{row.where, row.escaper}; };
     if (state_ == State::rcdata && end_matched_ > 0) return end_tag;  // "</tit{{ "" }}le>" would end it
-    if (state_ != State::script) return states[static_cast<std::size_t>(state_)];
+    if (state_ != State::script) return description(states[static_cast<std::size_t>(state_)]);
     // A value never starts with "/", "!" or a letter, but may start with a space or "-".
     if (end_matched_ == 2 + end_name_.size()) return end_tag;                        // "</script" + " 1"
     if (dashes_ == 3) return {"what may be \"<!--\"", std::nullopt};                 // "<!-" + "-1"
-    return scripts[static_cast<std::size_t>(js_.where())];
+    return description(scripts[static_cast<std::size_t>(js_.where())]);
 }
 
 std::optional<Escaper> HtmlContext::escaper() const { return describe().escaper; }
@@ -157,7 +192,7 @@ void HtmlContext::step(char c) {
 }
 
 void HtmlContext::step_tag(char c) {
-    const bool space = is_space(c);
+    const bool space = ascii::is_html_space(c);
     switch (state_) {
     case State::tag_name:
         if (space || c == '/') state_ = State::before_attribute;
@@ -233,7 +268,7 @@ void HtmlContext::finish_tag() {
 
 bool HtmlContext::ends_element(char c) {
     const std::size_t full = 2 + end_name_.size();
-    if (end_matched_ == full && (is_space(c) || c == '/' || c == '>')) {
+    if (end_matched_ == full && (ascii::is_html_space(c) || c == '/' || c == '>')) {
         const std::string_view name = end_name_;
         enter_text();
         tag_ = "/" + std::string(name);

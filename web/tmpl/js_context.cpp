@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "web/base/ascii.hpp"
+
 namespace web::tmpl {
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool is_identifier_byte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
            static_cast<unsigned char>(c) >= 0x80;
@@ -114,7 +115,7 @@ void JsContext::step_code(char c) {
         return;
     }
     word_.clear();
-    if (is_space(c)) return;
+    if (ascii::is_html_space(c)) return;
     switch (c) {
     case '"': state_ = State::double_quoted; return;
     case '\'': state_ = State::single_quoted; return;

@@ -8,7 +8,8 @@ namespace {
 constexpr std::string_view open_delimiter = "{{";
 constexpr std::string_view close_delimiter = "}}";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+/// The spaces between the words of an action: " ", "\t", "\n" and "\r" (not HTML's form feed).
+bool is_action_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_word_byte(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
@@ -26,7 +27,7 @@ Result lex_action(std::string_view name, std::string_view source, std::size_t st
         return from;
     };
     for (;;) {
-        while (i < source.size() && is_space(source[i])) ++i;
+        while (i < source.size() && is_action_space(source[i])) ++i;
         if (i >= source.size()) {
             i = start;
             return fail("unclosed action");
