@@ -67,7 +67,7 @@ Result print_script(std::string& out, const Value& value) {
 
 }  // namespace
 
-void append_html_escaped(std::string& out, std::string_view text) {
+void append_html_text_escaped(std::string& out, std::string_view text) {
     std::size_t run = 0;  // start of the bytes not yet written
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::string_view replacement = html_replacements[static_cast<unsigned char>(text[i])];
@@ -105,11 +105,11 @@ Result print(Output& out, const Value& value, Escaper escaper) {
     if (escaper == Escaper::script) {
         if (Result failed = print_script(text, value)) return failed;
     } else if (const auto* string = std::get_if<std::string_view>(&value)) {
-        append_html_escaped(text, *string);
+        append_html_text_escaped(text, *string);
     } else {
         std::string plain;  // numbers need no escaping but for the "+" of an exponent ("1e+21")
         append_text(plain, value);
-        append_html_escaped(text, plain);
+        append_html_text_escaped(text, plain);
     }
     out.append(text);
     return std::nullopt;

@@ -16,9 +16,10 @@ enum class Escaper : std::uint8_t {
     script,  ///< JavaScript code inside a script element: the value as JSON
 };
 
-/// Appends `text` with NUL as U+FFFD and `"`, `&`, `'`, `+`, `<`, `>` as character
-/// references ("&#34;", "&amp;", "&#39;", "&#43;", "&lt;", "&gt;").
-void append_html_escaped(std::string& out, std::string_view text);
+/// Appends `text` as an action in HTML text prints it: NUL as U+FFFD and `"`, `&`, `'`,
+/// `+`, `<`, `>` as character references ("&#34;", "&amp;", "&#39;", "&#43;", "&lt;",
+/// "&gt;"). (The router's 404 text escapes only the five HTML special characters.)
+void append_html_text_escaped(std::string& out, std::string_view text);
 
 /// Appends `text` as a JSON string that cannot end a script element or a JavaScript line:
 /// `"` and `\` escaped, control characters, '<', '>', '&', U+2028 and U+2029 as "\uXXXX",

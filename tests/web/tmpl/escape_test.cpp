@@ -15,7 +15,7 @@ using web::tmpl::Value;
 
 std::string html(std::string_view text) {
     std::string out;
-    web::tmpl::append_html_escaped(out, text);
+    web::tmpl::append_html_text_escaped(out, text);
     return out;
 }
 
