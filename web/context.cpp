@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "web/config.hpp"
 #include "web/methods.hpp"
 #include "web/request_path.hpp"
 #include "web/router.hpp"
-#include "web/server.hpp"
 #include "web/tmpl/engine.hpp"
 
 namespace web {
