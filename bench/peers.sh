@@ -50,7 +50,7 @@ events { worker_connections 4096; }
 http {
   access_log /dev/null;
   keepalive_requests 100000000;
-  types { text/html html; text/css css; text/javascript js; }
+  types { "text/html; charset=utf-8" html; text/css css; text/javascript js; }
   default_type text/html;
   server {
     listen 127.0.0.1:$nginx_port reuseport;
@@ -71,11 +71,13 @@ access-log: /dev/null
 error-log: /dev/null
 file.mime.addtypes:
   "text/html; charset=utf-8": [".html"]
+  "text/javascript": [".js"]
 hosts:
   default:
     paths:
       /plot:
         file.file: $work/root/plot
+        file.mime.setdefaulttype: "text/html; charset=utf-8"
       /:
         file.dir: $work/root
 CONF
