@@ -1,12 +1,11 @@
 # Our server's peers in the benchmarks, nginx, h2o and lighttpd, and how each of the four
-# starts:
-# sourced by the scripts in bench/, which call prepare_run first and collect in pids what
-# they start.
+# starts: sourced by the scripts in bench/, which call prepare_run first and collect in
+# pids what they start.
 
 command -v nginx >/dev/null || PATH=$PATH:/usr/sbin
 
 peers=(nginx h2o lighttpd)
-servers=(ours "${peers[@]}")
+servers=(ours "${peers[@]}")  # the order of the tables' columns
 ours_port=8000
 nginx_port=8081
 h2o_port=8082
@@ -86,8 +85,9 @@ hosts:
         file.dir: $work/root
 CONF
 
-  # Connections and fds per worker as nginx's; idle connections kept as long as nginx's
-  # (75 s) rather than lighttpd's 5 s, so that the idle-memory count holds them all.
+  # As many connections per worker as nginx's (lighttpd gives connections at most half of
+  # its fds); idle connections kept as long as nginx keeps them (75 s), not 5 s, so that
+  # the idle-memory count holds them all.
   cat >"$work/lighttpd.conf" <<CONF
 server.modules = ("mod_accesslog")
 server.document-root = "$work/root"
