@@ -1,12 +1,15 @@
-# Our server's peers in the benchmarks, nginx and h2o, and how each of the three starts:
-# sourced by the scripts in bench/, which call prepare_run first and collect in pids what
-# they start.
+# Our server's peers in the benchmarks, nginx, h2o and lighttpd, and how each of the four
+# starts: sourced by the scripts in bench/, which call prepare_run first and collect in
+# pids what they start.
 
 command -v nginx >/dev/null || PATH=$PATH:/usr/sbin
 
+peers=(nginx h2o lighttpd)
+servers=(ours "${peers[@]}")  # the order of the tables' columns
 ours_port=8000
 nginx_port=8081
 h2o_port=8082
+lighttpd_port=8083
 ours_command=(build-release/tellavinade)
 
 # Installs what is missing and builds the release executable; splits the cores, one half
@@ -50,7 +53,7 @@ events { worker_connections 4096; }
 http {
   access_log /dev/null;
   keepalive_requests 100000000;
-  types { text/html html; text/css css; text/javascript js; }
+  types { "text/html; charset=utf-8" html; text/css css; text/javascript js; }
   default_type text/html;
   server {
     listen 127.0.0.1:$nginx_port reuseport;
@@ -71,17 +74,41 @@ access-log: /dev/null
 error-log: /dev/null
 file.mime.addtypes:
   "text/html; charset=utf-8": [".html"]
+  "text/javascript": [".js"]
 hosts:
   default:
     paths:
       /plot:
         file.file: $work/root/plot
+        file.mime.setdefaulttype: "text/html; charset=utf-8"
       /:
         file.dir: $work/root
 CONF
 
+  # As many connections per worker as nginx's (lighttpd gives connections at most half of
+  # its fds); idle connections kept as long as nginx keeps them (75 s), not 5 s, so that
+  # the idle-memory count holds them all.
+  cat >"$work/lighttpd.conf" <<CONF
+server.modules = ("mod_accesslog")
+server.document-root = "$work/root"
+server.bind = "127.0.0.1"
+server.port = $lighttpd_port
+server.username = "nobody"
+server.groupname = "nogroup"
+server.max-worker = $threads
+server.max-connections = 4096
+server.max-fds = 8192
+server.max-keep-alive-requests = 100000000
+server.max-keep-alive-idle = 75
+server.errorlog = "/dev/null"
+accesslog.filename = "/dev/null"
+mimetype.assign = (".html" => "text/html; charset=utf-8", ".css" => "text/css", ".js" => "text/javascript",
+                   "" => "text/html; charset=utf-8")
+CONF
+
   nginx_command=(nginx -c "$work/nginx.conf" -p "$work")
   h2o_command=(h2o -c "$work/h2o.conf")
+  lighttpd_command=(lighttpd -D -f "$work/lighttpd.conf")
 }
 
 # Each starts its server on the servers' cores and returns once it answers.
@@ -101,4 +128,9 @@ start_h2o() {
   taskset -c "$server_cpus" "${h2o_command[@]}" >/dev/null 2>&1 &
   pids+=($!)
   wait_port $h2o_port
+}
+start_lighttpd() {
+  taskset -c "$server_cpus" "${lighttpd_command[@]}" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_port $lighttpd_port
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Load benchmark: our server against h2o and nginx serving the same bytes, each pinned to
-# one half of the cores, wrk on the other half. Prints requests per second and p99 latency,
-# the median over interleaved rounds, and the ratio ours / best peer.
+# Load benchmark: our server against nginx, h2o and lighttpd serving the same bytes, each
+# pinned to one half of the cores, wrk on the other half. Prints requests per second and p99
+# latency, the median over interleaved rounds, and the ratio ours / best peer.
 #
 #   bench/load/run.sh [ROUNDS] [SECONDS]
 set -euo pipefail
@@ -10,8 +10,8 @@ rounds=${1:-3}
 seconds=${2:-8}
 
 source bench/peers.sh
-for tool in wrk h2o nginx curl taskset; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (apt-get install wrk h2o nginx-light curl)"; exit 1; }
+for tool in wrk h2o nginx lighttpd curl taskset; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (apt-get install wrk h2o nginx-light lighttpd curl)"; exit 1; }
 done
 
 prepare_run
@@ -21,8 +21,7 @@ start_ours
 write_peer_configs
 curl -fso "$work/root/index.html" http://127.0.0.1:$ours_port/
 curl -fso "$work/root/plot" http://127.0.0.1:$ours_port/plot
-start_nginx
-start_h2o
+for peer in "${peers[@]}"; do "start_$peer"; done
 
 # One wrk run: prints "requests_per_second p99_milliseconds".
 measure() { # port path connections [script]
@@ -53,12 +52,11 @@ for round in $(seq "$rounds"); do
     read -r path conns mode <<<"$row"
     script=""
     [ "${mode:-}" = pipelined ] && script=bench/load/pipeline.lua
-    for server in ours nginx h2o; do
-      case $server in
-        ours) port=$ours_port p=$path ;;
-        nginx) port=$nginx_port p=$(peer_path "$path") ;;
-        h2o) port=$h2o_port p=$(peer_path "$path") ;;
-      esac
+    for server in "${servers[@]}"; do
+      port_name=${server}_port
+      port=${!port_name}
+      p=$path
+      [ $server = ours ] || p=$(peer_path "$path")
       read -r r l <<<"$(measure "$port" "$p" "$conns" "$script")"
       rps[$row/$server]+="$r "
       p99[$row/$server]+="$l "
@@ -66,20 +64,23 @@ for round in $(seq "$rounds"); do
   done
 done
 
-printf '\n%-44s %10s %8s %10s %8s %10s %8s %7s\n' "request (connections)" "ours r/s" "p99 ms" "nginx r/s" "p99 ms" "h2o r/s" "p99 ms" "ratio"
+printf '\n%-44s' "request (connections)"
+for server in "${servers[@]}"; do printf ' %12s %8s' "$server r/s" "p99 ms"; done
+printf ' %7s\n' ratio
 for row in "${rows[@]}"; do
   read -r path conns mode <<<"$row"
   line=$(printf '%-44s' "$path ($conns${mode:+, $mode})")
-  for server in ours nginx h2o; do
+  for server in "${servers[@]}"; do
     r=$(tr ' ' '\n' <<<"${rps[$row/$server]}" | grep . | median)
     l=$(tr ' ' '\n' <<<"${p99[$row/$server]}" | grep . | median)
-    line+=$(printf ' %10.0f %8.3f' "$r" "$l")
+    line+=$(printf ' %12.0f %8.3f' "$r" "$l")
   done
   # The ratio is the median of the per-round ratios ours / best peer.
-  ratio=$(paste -d' ' <(tr ' ' '\n' <<<"${rps[$row/ours]}" | grep .) \
-                      <(tr ' ' '\n' <<<"${rps[$row/nginx]}" | grep .) \
-                      <(tr ' ' '\n' <<<"${rps[$row/h2o]}" | grep .) |
-          awk '{ best = $2 > $3 ? $2 : $3; print $1 / best }' | median)
+  # One line per server (ours first), one field per round.
+  ratio=$(for server in "${servers[@]}"; do echo "${rps[$row/$server]}"; done |
+          awk '{ for (i = 1; i <= NF; i++) v[NR, i] = $i }
+               END { for (i = 1; i <= NF; i++) { best = 0; for (s = 2; s <= NR; s++) if (v[s, i] > best) best = v[s, i]
+                                                 print v[1, i] / best } }' | median)
   printf '%s %7.2f\n' "$line" "$ratio"
 done
 
