@@ -14,7 +14,7 @@ struct HeaderField {
     std::string value;
 };
 
-/// What the handler chain fills in for one request; the connection layer writes it out.
+/// What the handler fills in for one request; the connection layer writes it out.
 class Response {
 public:
     int status = 200;

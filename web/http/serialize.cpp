@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view default_content_type = "text/plain; charset=utf-8";
 
-/// The name of our concurrency setting as the overload answer gives it.
+/// The concurrency setting as users of the server name it, in the overload answer.
 constexpr std::string_view concurrency_setting = "Config.concurrency";
 constexpr std::string_view overload_body_start = "The connection cannot be served because ";
 constexpr std::string_view overload_body_end = " limit exceeded";

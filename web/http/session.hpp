@@ -71,7 +71,7 @@ struct IdleRead {
 };
 
 /// The requests of one connection whose bytes come in one go, served with a borrowed
-/// workspace: read the head, parse, 100-continue, body, handler chain, write, keep-alive.
+/// workspace: read the head, parse, 100-continue, body, handler, write, keep-alive.
 /// `Stream` is a socket, or an in-memory stream in tests: anything with async_read_some and
 /// async_write_some.
 template <class Stream, class Handler>
