@@ -126,7 +126,12 @@ private:
     bool print_value(const Frame& frame, const Print& print) {
         const Value* value = nullptr;
         if (!pipeline(frame, print.pipeline, print.line, value)) return false;
-        if (Result failed = tmpl::print(out_, *value, print.escaper)) return fail(frame, print.line, failed->text);
+        // A table in a script, the bulk of a plot, goes straight out: its JSON needs no
+        // escaping and, in brackets, no space from its neighbours.
+        const auto* rows = std::get_if<Rows>(value);
+        Result failed = rows != nullptr && print.escaper == Escaper::script ? write_json(out_, *rows)
+                                                                            : tmpl::print(out_, *value, print.escaper);
+        if (failed) return fail(frame, print.line, failed->text);
         return true;
     }
 
