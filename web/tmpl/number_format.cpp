@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <optional>
 #include <utility>
 
@@ -27,9 +28,6 @@ constexpr char digit_pairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
-/// Sixteen bytes of '0'.
-constexpr uint128 ascii_zeros = ~uint128{0} / 0xff * '0';
-
 /// The count of decimal digits of `number`, which is not 0: 16 or 17 for the scaled
 /// significand of a normal double.
 int digit_count(std::uint64_t number) {
@@ -38,14 +36,37 @@ int digit_count(std::uint64_t number) {
     return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)]);
 }
 
-/// The eight decimal digits of `number`, below 10^8, as one value per byte, the first in
-/// the lowest: halves, then quarters, then single digits, split in the lanes of one word.
-std::uint64_t digit_values(std::uint64_t number) {
-    std::uint64_t lanes = number / 10000 | number % 10000 << 32;
-    const std::uint64_t hundreds = (lanes * 10486 >> 20) & 0x0000007f0000007f;  // x / 100 per lane
-    lanes = hundreds | (lanes - hundreds * 100) << 16;
-    const std::uint64_t tens = (lanes * 103 >> 10) & 0x000f000f000f000f;  // x / 10 per lane
-    return tens | (lanes - tens * 10) << 8;
+/// The sixteen decimal digits of `number`, below 10^16, as ASCII, the first in the lowest
+/// byte. Four groups of four digits go into the lanes of one SSE2 register, where each
+/// splits into two pairs and each pair into two digits, all lanes at once.
+uint128 ascii_digits(std::uint64_t number) {
+    const std::uint64_t high = number / powers_of_ten[8];
+    const std::uint64_t low = number - high * powers_of_ten[8];
+    const std::uint64_t high_first = high / 10000;
+    const std::uint64_t low_first = low / 10000;
+    const __m128i groups = _mm_set_epi64x(static_cast<long long>((low - low_first * 10000) << 32 | low_first),
+                                          static_cast<long long>((high - high_first * 10000) << 32 | high_first));
+    // y / 100 as y × 5243 / 2^19, exact below 10^4; the quotient in the lower 16 bits of a
+    // 32-bit lane, the remainder in the upper.
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi32(5243)), 3);
+    const __m128i pairs = _mm_or_si128(
+        hundreds, _mm_slli_epi32(_mm_sub_epi16(groups, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100))), 16));
+    // z / 10 as z × 6554 / 2^16, exact below 100; the tens digit in the lower byte.
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(_mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10))), 8));
+    const __m128i text = _mm_add_epi8(digits, _mm_set1_epi8('0'));
+    const auto first_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+    const auto second_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+    return uint128{second_half} << 64 | first_half;
+}
+
+/// The count of the digits up to the last that is not '0', in what `ascii_digits` returns.
+int significant_digits(uint128 text) {
+    constexpr std::uint64_t zeros = 0x3030303030303030;
+    const auto first_half = static_cast<std::uint64_t>(text);
+    const auto second_half = static_cast<std::uint64_t>(text >> 64);
+    if (second_half != zeros) return 16 - std::countl_zero(second_half ^ zeros) / 8;
+    return 8 - std::countl_zero(first_half ^ zeros) / 8;  // 64 / 8 for none
 }
 
 /// Writes a decimal exponent, up to 324, without leading zeros.
@@ -189,12 +210,8 @@ char* write_shortest(char* p, double value) {
     const std::uint64_t digits = decimal.significand * powers_of_ten[static_cast<std::size_t>(17 - count)];
     const int exponent = decimal.exponent + count - 1;  // of the first digit
     const std::uint64_t first = digits / powers_of_ten[16];
-    const std::uint64_t rest = digits - first * powers_of_ten[16];
-    const std::uint64_t head = digit_values(rest / powers_of_ten[8]);
-    const std::uint64_t tail = digit_values(rest % powers_of_ten[8]);
-    const int zeros = tail != 0 ? std::countl_zero(tail) / 8 : 8 + std::countl_zero(head) / 8;
-    const int more = 16 - zeros;  // digits after the first, up to the last that is not 0
-    const uint128 text = (uint128{tail} << 64 | head) | ascii_zeros;
+    const uint128 text = ascii_digits(digits - first * powers_of_ten[16]);
+    const int more = significant_digits(text);  // digits after the first, up to the last that is not 0
 
     if (exponent < -6 || exponent > 20) {  // "1.5e-7", "1e+21"
         p[0] = static_cast<char>('0' + first);
