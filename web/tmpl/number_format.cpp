@@ -36,12 +36,15 @@ int digit_count(std::uint64_t number) {
     return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)]);
 }
 
-/// The sixteen decimal digits of `number`, below 10^16, as ASCII, the first in the lowest
-/// byte. Four groups of four digits go into the lanes of one SSE2 register, where each
-/// splits into two pairs and each pair into two digits, all lanes at once.
-uint128 ascii_digits(std::uint64_t number) {
-    const std::uint64_t high = number / powers_of_ten[8];
-    const std::uint64_t low = number - high * powers_of_ten[8];
+/// The last sixteen decimal digits of `number`, whose first digit is `first`, as ASCII, the
+/// first in the lowest byte. Four groups of four digits go into the lanes of one SSE2
+/// register, where each splits into two pairs and each pair into two digits, all lanes at
+/// once. The halves come from `number` side by side, not one from the other: a chain of
+/// divisions would hold up the next number.
+uint128 ascii_digits(std::uint64_t number, std::uint64_t first) {
+    const std::uint64_t eight_digits_off = number / powers_of_ten[8];
+    const std::uint64_t high = eight_digits_off - first * powers_of_ten[8];
+    const std::uint64_t low = number - eight_digits_off * powers_of_ten[8];
     const std::uint64_t high_first = high / 10000;
     const std::uint64_t low_first = low / 10000;
     const __m128i groups = _mm_set_epi64x(static_cast<long long>((low - low_first * 10000) << 32 | low_first),
@@ -210,7 +213,7 @@ char* write_shortest(char* p, double value) {
     const std::uint64_t digits = decimal.significand * powers_of_ten[static_cast<std::size_t>(17 - count)];
     const int exponent = decimal.exponent + count - 1;  // of the first digit
     const std::uint64_t first = digits / powers_of_ten[16];
-    const uint128 text = ascii_digits(digits - first * powers_of_ten[16]);
+    const uint128 text = ascii_digits(digits, first);
     const int more = significant_digits(text);  // digits after the first, up to the last that is not 0
 
     if (exponent < -6 || exponent > 20) {  // "1.5e-7", "1e+21"
