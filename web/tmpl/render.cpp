@@ -26,8 +26,11 @@ public:
     /// Runs the template at `depth` of the chain.
     bool run(std::size_t depth) {
         const Template& tmpl = *chain_[depth];
-        std::vector<Value> variables(tmpl.program.variables);
-        const Frame frame{tmpl, depth, variables.data()};
+        // The variables of a template's ranges, few as a rule, live on the stack: a render
+        // runs under the engine's lock, where an allocation makes every waiter wait longer.
+        std::array<Value, 8> few;
+        std::vector<Value> many(tmpl.program.variables > few.size() ? tmpl.program.variables : 0);
+        const Frame frame{tmpl, depth, many.empty() ? few.data() : many.data()};
         const Node* first = tmpl.program.nodes.data();
         return nodes(frame, first, first + tmpl.program.nodes.size());
     }
