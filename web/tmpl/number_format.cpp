@@ -39,16 +39,16 @@ int digit_count(std::uint64_t number) {
 /// The last sixteen decimal digits of `number`, whose first digit is `first`, as ASCII, the
 /// first in the lowest byte. Four groups of four digits go into the lanes of one SSE2
 /// register, where each splits into two pairs and each pair into two digits, all lanes at
-/// once. The halves come from `number` side by side, not one from the other: a chain of
+/// once. Each group comes straight from `number`, not one from another: a chain of
 /// divisions would hold up the next number.
 uint128 ascii_digits(std::uint64_t number, std::uint64_t first) {
-    const std::uint64_t eight_digits_off = number / powers_of_ten[8];
-    const std::uint64_t high = eight_digits_off - first * powers_of_ten[8];
-    const std::uint64_t low = number - eight_digits_off * powers_of_ten[8];
-    const std::uint64_t high_first = high / 10000;
-    const std::uint64_t low_first = low / 10000;
-    const __m128i groups = _mm_set_epi64x(static_cast<long long>((low - low_first * 10000) << 32 | low_first),
-                                          static_cast<long long>((high - high_first * 10000) << 32 | high_first));
+    // first_n: the first n of the seventeen digits
+    const std::uint64_t first_5 = number / powers_of_ten[12];
+    const std::uint64_t first_9 = number / powers_of_ten[8];
+    const std::uint64_t first_13 = number / powers_of_ten[4];
+    const __m128i groups =
+        _mm_set_epi64x(static_cast<long long>((number - first_13 * 10000) << 32 | (first_13 - first_9 * 10000)),
+                       static_cast<long long>((first_9 - first_5 * 10000) << 32 | (first_5 - first * 10000)));
     // y / 100 as y × 5243 / 2^19, exact below 10^4; the quotient in the lower 16 bits of a
     // 32-bit lane, the remainder in the upper.
     const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi32(5243)), 3);
