@@ -141,37 +141,57 @@ void write_digits(char* p, std::uint64_t number) {
     if (i == 1) p[0] = static_cast<char>('0' + number % 10);
 }
 
-/// Writes `value` with Decimals digits after the point; one instance per count keeps the
-/// divisions by powers of ten cheap.
+/// Writes `scaled`, |value| × 10^Decimals rounded, with the sign of `value` and a point
+/// before its last Decimals digits.
 template <int Decimals>
-char* write_fixed(char* p, double value) {
+[[gnu::noinline]] char* write_scaled(char* p, double value, std::uint64_t scaled) {
     constexpr std::uint64_t unit = powers_of_ten[Decimals];
-    auto scaled = scaled_quickly(value, static_cast<double>(unit));  // exact: unit is at most 10^19
-    if (!scaled) scaled = scaled_exactly(value, unit);  // near a tie, or out of its range
-    if (!scaled) return write_fixed_rarely(p, value, Decimals);
     if (std::signbit(value)) *p++ = '-';
-    if constexpr (Decimals >= 1 && Decimals <= 3) {
-        if (*scaled < 10 * unit) {  // one digit before the point: "0.841" from 841
-            char digits[4];         // the scaled number in four digits, "0841"
-            const std::uint64_t high = *scaled / 100;
-            std::memcpy(digits, digit_pairs + 2 * high, 2);
-            std::memcpy(digits + 2, digit_pairs + 2 * (*scaled - 100 * high), 2);
-            const char* d = digits + 3 - Decimals;
-            p[0] = d[0];
-            p[1] = '.';
-            std::memcpy(p + 2, d + 1, Decimals);
-            return p + 2 + Decimals;
-        }
-    }
-    const std::uint64_t whole = *scaled / unit;
+    const std::uint64_t whole = scaled / unit;
     if (whole < 10) *p++ = static_cast<char>('0' + whole);
     else p = std::to_chars(p, p + 20, whole).ptr;
     if constexpr (Decimals > 0) {
         *p++ = '.';
-        write_digits<Decimals>(p, *scaled % unit);
+        write_digits<Decimals>(p, scaled % unit);
         p += Decimals;
     }
     return p;
+}
+
+/// Writes `value` with Decimals digits after the point when one double multiplication
+/// cannot tell: near a tie, or out of its range.
+template <int Decimals>
+[[gnu::noinline]] char* write_fixed_slowly(char* p, double value) {
+    const std::optional<std::uint64_t> scaled = scaled_exactly(value, powers_of_ten[Decimals]);
+    return scaled ? write_scaled<Decimals>(p, value, *scaled) : write_fixed_rarely(p, value, Decimals);
+}
+
+/// Writes `value` with Decimals digits after the point; one instance per count keeps the
+/// divisions by powers of ten cheap. The common case, a digit before the point and a few
+/// after it ("0.841"), calls nothing: the other cases are calls at the end, and this one
+/// needs no registers saved.
+template <int Decimals>
+char* write_fixed(char* p, double value) {
+    constexpr std::uint64_t unit = powers_of_ten[Decimals];
+    const auto scaled = scaled_quickly(value, static_cast<double>(unit));  // exact: unit is at most 10^19
+    if (!scaled) return write_fixed_slowly<Decimals>(p, value);
+    if constexpr (Decimals >= 1 && Decimals <= 3) {
+        if (*scaled < 10 * unit) {  // one digit before the point: "0.841" from 841
+            *p = '-';
+            p += std::signbit(value);
+            // The scaled number in four digits, "0841", the first in the lowest byte; in
+            // registers, not a buffer, which would be read back in other sizes than written.
+            const std::uint64_t high = *scaled * 5243 >> 19;  // / 100, exact below 10^4
+            std::uint16_t high_pair, low_pair;
+            std::memcpy(&high_pair, digit_pairs + 2 * high, 2);
+            std::memcpy(&low_pair, digit_pairs + 2 * (*scaled - 100 * high), 2);
+            const std::uint64_t digits = (std::uint64_t{low_pair} << 16 | high_pair) >> (8 * (3 - Decimals));
+            const std::uint64_t text = (digits & 0xff) | std::uint64_t{'.'} << 8 | (digits >> 8) << 16;  // "0.841"
+            std::memcpy(p, &text, 2 + Decimals);
+            return p + 2 + Decimals;
+        }
+    }
+    return write_scaled<Decimals>(p, value, *scaled);
 }
 
 constexpr auto fixed_writers = []<int... D>(std::integer_sequence<int, D...>) {
