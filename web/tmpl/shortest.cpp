@@ -116,6 +116,7 @@ struct Binary {
     int exponent;
 };
 
+/// The significand and exponent of `value`, positive and finite.
 Binary binary(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biased_exponent = static_cast<int>(bits >> 52);
@@ -184,8 +185,10 @@ Decimal shortest_exactly(Binary b) {
 }
 
 /// A number in quarters with 64 bits after their point, which the quick way knows only to
-/// within a few units of its last bit: undecided when that may carry it across a quarter,
-/// or when it may be a whole quarter, where the bounds' open or closed ends matter.
+/// within 2 units of its last bit (the scale's excess adds under 1/8 and the cut-off low
+/// word takes under 1, each to the scaled double and to the half-width): undecided when
+/// that may carry it across a quarter, or when it may be a whole quarter, where the bounds'
+/// open or closed ends matter.
 bool near_a_quarter(uint128 quarters) { return static_cast<std::uint64_t>(quarters) + 4 < 8; }
 
 /// The quick way, for a double whose neighbours lie equally far: one product of the
