@@ -114,6 +114,9 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
         {-0.5, "-0.5"},
         {100.0, "100"},
         {123.456, "123.456"},
+        {1.0, "1"},  // one digit before the point: nothing after it, or up to sixteen
+        {-7.0, "-7"},
+        {std::nextafter(10.0, 0.0), "9.999999999999998"},
         {0.30000000000000004, "0.30000000000000004"},
         {1e-6, "0.000001"},
         {9.99e-7, "9.99e-7"},

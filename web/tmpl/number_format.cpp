@@ -41,7 +41,7 @@ int digit_count(std::uint64_t number) {
 /// register, where each splits into two pairs and each pair into two digits, all lanes at
 /// once. Each group comes straight from `number`, not one from another: a chain of
 /// divisions would hold up the next number.
-uint128 ascii_digits(std::uint64_t number, std::uint64_t first) {
+__m128i ascii_digits(std::uint64_t number, std::uint64_t first) {
     // first_n: the first n of the seventeen digits
     const std::uint64_t first_5 = number / powers_of_ten[12];
     const std::uint64_t first_9 = number / powers_of_ten[8];
@@ -57,19 +57,20 @@ uint128 ascii_digits(std::uint64_t number, std::uint64_t first) {
     // z / 10 as z × 6554 / 2^16, exact below 100; the tens digit in the lower byte.
     const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
     const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(_mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10))), 8));
-    const __m128i text = _mm_add_epi8(digits, _mm_set1_epi8('0'));
-    const auto first_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
-    const auto second_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
-    return uint128{second_half} << 64 | first_half;
+    return _mm_add_epi8(digits, _mm_set1_epi8('0'));
 }
 
 /// The count of the digits up to the last that is not '0', in what `ascii_digits` returns.
-int significant_digits(uint128 text) {
-    constexpr std::uint64_t zeros = 0x3030303030303030;
-    const auto first_half = static_cast<std::uint64_t>(text);
-    const auto second_half = static_cast<std::uint64_t>(text >> 64);
-    if (second_half != zeros) return 16 - std::countl_zero(second_half ^ zeros) / 8;
-    return 8 - std::countl_zero(first_half ^ zeros) / 8;  // 64 / 8 for none
+int significant_digits(__m128i text) {
+    const auto not_zero = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))) & 0xffff);
+    return static_cast<int>(std::bit_width(not_zero));
+}
+
+/// `text` as one number, the first byte the lowest.
+uint128 as_number(__m128i text) {
+    const auto first_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+    const auto second_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+    return uint128{second_half} << 64 | first_half;
 }
 
 /// Writes a decimal exponent, up to 324, without leading zeros.
@@ -233,13 +234,13 @@ char* write_shortest(char* p, double value) {
     const std::uint64_t digits = decimal.significand * powers_of_ten[static_cast<std::size_t>(17 - count)];
     const int exponent = decimal.exponent + count - 1;  // of the first digit
     const std::uint64_t first = digits / powers_of_ten[16];
-    const uint128 text = ascii_digits(digits, first);
+    const __m128i text = ascii_digits(digits, first);
     const int more = significant_digits(text);  // digits after the first, up to the last that is not 0
 
     if (exponent < -6 || exponent > 20) {  // "1.5e-7", "1e+21"
         p[0] = static_cast<char>('0' + first);
         p[1] = '.';
-        std::memcpy(p + 2, &text, 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), text);
         p += more == 0 ? 1 : 2 + more;
         *p++ = 'e';
         *p++ = exponent < 0 ? '-' : '+';
@@ -248,16 +249,21 @@ char* write_shortest(char* p, double value) {
     if (exponent < 0) {  // "0.00123": at most five zeros after the point
         std::memcpy(p, "0.000000", 8);
         p[1 - exponent] = static_cast<char>('0' + first);
-        std::memcpy(p + 2 - exponent, &text, 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 - exponent), text);
         return p + 2 - exponent + more;
     }
     p[0] = static_cast<char>('0' + first);
-    std::memcpy(p + 1, &text, 16);
+    if (exponent == 0) {  // "1.25": the digits after the point as they are, no shift
+        p[1] = '.';
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), text);
+        return more == 0 ? p + 1 : p + 2 + more;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 1), text);
     if (more <= exponent) {  // "1200"; zeros past the seventeenth digit for "1e20"
         std::memcpy(p + 17, "00000000", 8);
         return p + 1 + exponent;
     }
-    const uint128 fraction = text >> (8 * exponent);  // "12.5": the digits after the point move on by one
+    const uint128 fraction = as_number(text) >> (8 * exponent);  // "12.5": the digits after the point move on by one
     std::memcpy(p + 2 + exponent, &fraction, 16);
     p[1 + exponent] = '.';
     return p + 2 + more;
