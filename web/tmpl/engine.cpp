@@ -52,10 +52,11 @@ Result Engine::render(std::string& out, std::string_view page, const Binding& bi
     }
     if (page_template == nullptr) return Error{"render: template " + std::string(page) + " does not exist"};
 
-    // One render at a time, for the whole of the layouts' and the page's run.
-    std::unique_lock exclusive(lock_);
+    // One render at a time, for the whole of the layouts' and the page's run; the chain's
+    // storage is taken before, so nothing is allocated while others wait.
     std::vector<const Template*> chain;
     chain.reserve(layouts.size() + 1);
+    std::unique_lock exclusive(lock_);
     for (std::string_view layout : layouts) {
         const Template* layout_template = find(layout);
         if (layout_template == nullptr) return Error{"render: LayoutName " + std::string(layout) + " does not exist"};

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <optional>
 #include <utility>
 
@@ -27,9 +28,6 @@ constexpr char digit_pairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
-/// Sixteen bytes of '0'.
-constexpr uint128 ascii_zeros = ~uint128{0} / 0xff * '0';
-
 /// The count of decimal digits of `number`, which is not 0: 16 or 17 for the scaled
 /// significand of a normal double.
 int digit_count(std::uint64_t number) {
@@ -38,14 +36,41 @@ int digit_count(std::uint64_t number) {
     return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)]);
 }
 
-/// The eight decimal digits of `number`, below 10^8, as one value per byte, the first in
-/// the lowest: halves, then quarters, then single digits, split in the lanes of one word.
-std::uint64_t digit_values(std::uint64_t number) {
-    std::uint64_t lanes = number / 10000 | number % 10000 << 32;
-    const std::uint64_t hundreds = (lanes * 10486 >> 20) & 0x0000007f0000007f;  // x / 100 per lane
-    lanes = hundreds | (lanes - hundreds * 100) << 16;
-    const std::uint64_t tens = (lanes * 103 >> 10) & 0x000f000f000f000f;  // x / 10 per lane
-    return tens | (lanes - tens * 10) << 8;
+/// The last sixteen decimal digits of `number`, whose first digit is `first`, as ASCII, the
+/// first in the lowest byte. Four groups of four digits go into the lanes of one SSE2
+/// register, where each splits into two pairs and each pair into two digits, all lanes at
+/// once. Each group comes straight from `number`, not one from another: a chain of
+/// divisions would hold up the next number.
+__m128i ascii_digits(std::uint64_t number, std::uint64_t first) {
+    // first_n: the first n of the seventeen digits
+    const std::uint64_t first_5 = number / powers_of_ten[12];
+    const std::uint64_t first_9 = number / powers_of_ten[8];
+    const std::uint64_t first_13 = number / powers_of_ten[4];
+    const __m128i groups =
+        _mm_set_epi64x(static_cast<long long>((number - first_13 * 10000) << 32 | (first_13 - first_9 * 10000)),
+                       static_cast<long long>((first_9 - first_5 * 10000) << 32 | (first_5 - first * 10000)));
+    // y / 100 as y × 5243 / 2^19, exact below 10^4; the quotient in the lower 16 bits of a
+    // 32-bit lane, the remainder in the upper.
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi32(5243)), 3);
+    const __m128i pairs = _mm_or_si128(
+        hundreds, _mm_slli_epi32(_mm_sub_epi16(groups, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100))), 16));
+    // z / 10 as z × 6554 / 2^16, exact below 100; the tens digit in the lower byte.
+    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(_mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10))), 8));
+    return _mm_add_epi8(digits, _mm_set1_epi8('0'));
+}
+
+/// The count of the digits up to the last that is not '0', in what `ascii_digits` returns.
+int significant_digits(__m128i text) {
+    const auto not_zero = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))) & 0xffff);
+    return static_cast<int>(std::bit_width(not_zero));
+}
+
+/// `text` as one number, the first byte the lowest.
+uint128 as_number(__m128i text) {
+    const auto first_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
+    const auto second_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
+    return uint128{second_half} << 64 | first_half;
 }
 
 /// Writes a decimal exponent, up to 324, without leading zeros.
@@ -117,37 +142,57 @@ void write_digits(char* p, std::uint64_t number) {
     if (i == 1) p[0] = static_cast<char>('0' + number % 10);
 }
 
-/// Writes `value` with Decimals digits after the point; one instance per count keeps the
-/// divisions by powers of ten cheap.
+/// Writes `scaled`, |value| × 10^Decimals rounded, with the sign of `value` and a point
+/// before its last Decimals digits.
 template <int Decimals>
-char* write_fixed(char* p, double value) {
+[[gnu::noinline]] char* write_scaled(char* p, double value, std::uint64_t scaled) {
     constexpr std::uint64_t unit = powers_of_ten[Decimals];
-    auto scaled = scaled_quickly(value, static_cast<double>(unit));  // exact: unit is at most 10^19
-    if (!scaled) scaled = scaled_exactly(value, unit);  // near a tie, or out of its range
-    if (!scaled) return write_fixed_rarely(p, value, Decimals);
     if (std::signbit(value)) *p++ = '-';
-    if constexpr (Decimals >= 1 && Decimals <= 3) {
-        if (*scaled < 10 * unit) {  // one digit before the point: "0.841" from 841
-            char digits[4];         // the scaled number in four digits, "0841"
-            const std::uint64_t high = *scaled / 100;
-            std::memcpy(digits, digit_pairs + 2 * high, 2);
-            std::memcpy(digits + 2, digit_pairs + 2 * (*scaled - 100 * high), 2);
-            const char* d = digits + 3 - Decimals;
-            p[0] = d[0];
-            p[1] = '.';
-            std::memcpy(p + 2, d + 1, Decimals);
-            return p + 2 + Decimals;
-        }
-    }
-    const std::uint64_t whole = *scaled / unit;
+    const std::uint64_t whole = scaled / unit;
     if (whole < 10) *p++ = static_cast<char>('0' + whole);
     else p = std::to_chars(p, p + 20, whole).ptr;
     if constexpr (Decimals > 0) {
         *p++ = '.';
-        write_digits<Decimals>(p, *scaled % unit);
+        write_digits<Decimals>(p, scaled % unit);
         p += Decimals;
     }
     return p;
+}
+
+/// Writes `value` with Decimals digits after the point when one double multiplication
+/// cannot tell: near a tie, or out of its range.
+template <int Decimals>
+[[gnu::noinline]] char* write_fixed_slowly(char* p, double value) {
+    const std::optional<std::uint64_t> scaled = scaled_exactly(value, powers_of_ten[Decimals]);
+    return scaled ? write_scaled<Decimals>(p, value, *scaled) : write_fixed_rarely(p, value, Decimals);
+}
+
+/// Writes `value` with Decimals digits after the point; one instance per count keeps the
+/// divisions by powers of ten cheap. The common case, a digit before the point and a few
+/// after it ("0.841"), calls nothing: the other cases are calls at the end, and this one
+/// needs no registers saved.
+template <int Decimals>
+char* write_fixed(char* p, double value) {
+    constexpr std::uint64_t unit = powers_of_ten[Decimals];
+    const auto scaled = scaled_quickly(value, static_cast<double>(unit));  // exact: unit is at most 10^19
+    if (!scaled) return write_fixed_slowly<Decimals>(p, value);
+    if constexpr (Decimals >= 1 && Decimals <= 3) {
+        if (*scaled < 10 * unit) {  // one digit before the point: "0.841" from 841
+            *p = '-';
+            p += std::signbit(value);
+            // The scaled number in four digits, "0841", the first in the lowest byte; in
+            // registers, not a buffer, which would be read back in other sizes than written.
+            const std::uint64_t high = *scaled * 5243 >> 19;  // / 100, exact below 10^4
+            std::uint16_t high_pair, low_pair;
+            std::memcpy(&high_pair, digit_pairs + 2 * high, 2);
+            std::memcpy(&low_pair, digit_pairs + 2 * (*scaled - 100 * high), 2);
+            const std::uint64_t digits = (std::uint64_t{low_pair} << 16 | high_pair) >> (8 * (3 - Decimals));
+            const std::uint64_t text = (digits & 0xff) | std::uint64_t{'.'} << 8 | (digits >> 8) << 16;  // "0.841"
+            std::memcpy(p, &text, 2 + Decimals);
+            return p + 2 + Decimals;
+        }
+    }
+    return write_scaled<Decimals>(p, value, *scaled);
 }
 
 constexpr auto fixed_writers = []<int... D>(std::integer_sequence<int, D...>) {
@@ -189,17 +234,13 @@ char* write_shortest(char* p, double value) {
     const std::uint64_t digits = decimal.significand * powers_of_ten[static_cast<std::size_t>(17 - count)];
     const int exponent = decimal.exponent + count - 1;  // of the first digit
     const std::uint64_t first = digits / powers_of_ten[16];
-    const std::uint64_t rest = digits - first * powers_of_ten[16];
-    const std::uint64_t head = digit_values(rest / powers_of_ten[8]);
-    const std::uint64_t tail = digit_values(rest % powers_of_ten[8]);
-    const int zeros = tail != 0 ? std::countl_zero(tail) / 8 : 8 + std::countl_zero(head) / 8;
-    const int more = 16 - zeros;  // digits after the first, up to the last that is not 0
-    const uint128 text = (uint128{tail} << 64 | head) | ascii_zeros;
+    const __m128i text = ascii_digits(digits, first);
+    const int more = significant_digits(text);  // digits after the first, up to the last that is not 0
 
     if (exponent < -6 || exponent > 20) {  // "1.5e-7", "1e+21"
         p[0] = static_cast<char>('0' + first);
         p[1] = '.';
-        std::memcpy(p + 2, &text, 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), text);
         p += more == 0 ? 1 : 2 + more;
         *p++ = 'e';
         *p++ = exponent < 0 ? '-' : '+';
@@ -208,16 +249,21 @@ char* write_shortest(char* p, double value) {
     if (exponent < 0) {  // "0.00123": at most five zeros after the point
         std::memcpy(p, "0.000000", 8);
         p[1 - exponent] = static_cast<char>('0' + first);
-        std::memcpy(p + 2 - exponent, &text, 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 - exponent), text);
         return p + 2 - exponent + more;
     }
     p[0] = static_cast<char>('0' + first);
-    std::memcpy(p + 1, &text, 16);
+    if (exponent == 0) {  // "1.25": the digits after the point as they are, no shift
+        p[1] = '.';
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), text);
+        return more == 0 ? p + 1 : p + 2 + more;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 1), text);
     if (more <= exponent) {  // "1200"; zeros past the seventeenth digit for "1e20"
         std::memcpy(p + 17, "00000000", 8);
         return p + 1 + exponent;
     }
-    const uint128 fraction = text >> (8 * exponent);  // "12.5": the digits after the point move on by one
+    const uint128 fraction = as_number(text) >> (8 * exponent);  // "12.5": the digits after the point move on by one
     std::memcpy(p + 2 + exponent, &fraction, 16);
     p[1 + exponent] = '.';
     return p + 2 + more;

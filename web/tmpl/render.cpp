@@ -26,8 +26,11 @@ public:
     /// Runs the template at `depth` of the chain.
     bool run(std::size_t depth) {
         const Template& tmpl = *chain_[depth];
-        std::vector<Value> variables(tmpl.program.variables);
-        const Frame frame{tmpl, depth, variables.data()};
+        // The variables of a template's ranges, few as a rule, live on the stack: a render
+        // runs under the engine's lock, where an allocation makes every waiter wait longer.
+        std::array<Value, 8> few;
+        std::vector<Value> many(tmpl.program.variables > few.size() ? tmpl.program.variables : 0);
+        const Frame frame{tmpl, depth, many.empty() ? few.data() : many.data()};
         const Node* first = tmpl.program.nodes.data();
         return nodes(frame, first, first + tmpl.program.nodes.size());
     }
@@ -126,7 +129,12 @@ private:
     bool print_value(const Frame& frame, const Print& print) {
         const Value* value = nullptr;
         if (!pipeline(frame, print.pipeline, print.line, value)) return false;
-        if (Result failed = tmpl::print(out_, *value, print.escaper)) return fail(frame, print.line, failed->text);
+        // A table in a script, the bulk of a plot, goes straight out: its JSON needs no
+        // escaping and, in brackets, no space from its neighbours.
+        const auto* rows = std::get_if<Rows>(value);
+        Result failed = rows != nullptr && print.escaper == Escaper::script ? write_json(out_, *rows)
+                                                                            : tmpl::print(out_, *value, print.escaper);
+        if (failed) return fail(frame, print.line, failed->text);
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <optional>
 
 // The Schubfach way: scale the double and the bounds of the interval that reads back as it
 // by a power of ten that leaves the interval between 1 and 10 wide. Then a multiple of ten
@@ -109,48 +110,122 @@ std::uint64_t scaled_to_odd(uint128 g, std::uint64_t x) {
     return static_cast<std::uint64_t>(high >> 64) | std::uint64_t{!exact};
 }
 
-}  // namespace
+/// A positive finite double: value = significand × 2^exponent.
+struct Binary {
+    std::uint64_t significand;
+    int exponent;
+};
 
-Decimal shortest_decimal(double value) {
+/// The significand and exponent of `value`, positive and finite.
+Binary binary(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto biased_exponent = static_cast<int>(bits >> 52);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const std::uint64_t significand = biased_exponent == 0 ? fraction : fraction | std::uint64_t{1} << 52;
-    const int exponent = biased_exponent == 0 ? min_binary_exponent : biased_exponent - 1075;
+    if (biased_exponent == 0) return {fraction, min_binary_exponent};
+    return {fraction | std::uint64_t{1} << 52, biased_exponent - 1075};
+}
 
-    // The interval's bounds lie halfway to the neighbours, in quarters of 2^exponent; the
-    // lower neighbour of a power of two is nearer, unless both are subnormal.
-    const bool nearer_below = fraction == 0 && biased_exponent > 1;
-    const std::uint64_t centre = significand << 2;
-    const std::uint64_t lower = centre - (nearer_below ? 1 : 2);
-    const std::uint64_t upper = centre + 2;
-    const int k = nearer_below ? floor_log10_three_quarters_pow2(exponent) : floor_log10_pow2(exponent);
+/// The lower neighbour of a power of two is nearer, unless both are subnormal.
+bool nearer_below(Binary b) { return b.significand == std::uint64_t{1} << 52 && b.exponent > min_binary_exponent; }
 
-    // Scaled by 10^-k, with two bits after the point, rounded to odd: comparisons with even
-    // numbers come out as for the exact values.
-    const uint128 g = powers_of_ten[static_cast<std::size_t>(-k - min_power)];
-    const int shift = exponent + floor_log2_pow10(-k) + 3;  // 3 to 6
-    const std::uint64_t scaled = scaled_to_odd(g, centre << shift);
-    const std::uint64_t scaled_lower = scaled_to_odd(g, lower << shift);
-    const std::uint64_t scaled_upper = scaled_to_odd(g, upper << shift);
+/// The scale of a double: 10^-k brings its interval between 1 and 10 wide; with `shift`,
+/// significand × 2^(exponent + shift - 3) × 10^-k needs two bits after the point.
+struct Scale {
+    int k;
+    uint128 g;  ///< 10^-k as in `powers_of_ten`
+    int shift;  ///< 3 to 6
+};
 
-    // The bounds read back as `value` when its significand is even: reading rounds ties to even.
-    const std::uint64_t excluded = significand & 1;
-    const auto inside = [&](std::uint64_t candidate) {
-        const std::uint64_t quarters = candidate << 2;
-        return scaled_lower + excluded <= quarters && quarters + excluded <= scaled_upper;
-    };
-    const std::uint64_t below = scaled >> 2;
+Scale scale(Binary b, int k) {
+    return {k, powers_of_ten[static_cast<std::size_t>(-k - min_power)], b.exponent + floor_log2_pow10(-k) + 3};
+}
+
+/// Of the decimals with a digit less than the integers (multiples of ten), and of the two
+/// integers around the scaled double, the one the shortest is: `inside` tells which lie in
+/// the interval that reads back as the double, `nearer_to_below` which integer is nearer.
+template <typename Inside, typename NearerToBelow>
+Decimal choose(std::uint64_t below, int k, Inside inside, NearerToBelow nearer_to_below) {
     const std::uint64_t ten_below = below / 10 * 10;
     if (inside(ten_below)) return {ten_below, k};
     if (inside(ten_below + 10)) return {ten_below + 10, k};
-
     const std::uint64_t above = below + 1;
     const bool below_inside = inside(below);
     if (below_inside != inside(above)) return {below_inside ? below : above, k};
-    const std::uint64_t midpoint = (below << 2) + 2;
-    const bool nearer_to_below = scaled < midpoint || (scaled == midpoint && below % 2 == 0);
-    return {nearer_to_below ? below : above, k};
+    return {nearer_to_below() ? below : above, k};
+}
+
+/// The exact way, for any double.
+Decimal shortest_exactly(Binary b) {
+    // The interval's bounds lie halfway to the neighbours, in quarters of 2^exponent.
+    const bool nearer = nearer_below(b);
+    const std::uint64_t centre = b.significand << 2;
+    const std::uint64_t lower = centre - (nearer ? 1 : 2);
+    const std::uint64_t upper = centre + 2;
+    const Scale sc = scale(b, nearer ? floor_log10_three_quarters_pow2(b.exponent) : floor_log10_pow2(b.exponent));
+
+    // Scaled with two bits after the point, rounded to odd: comparisons with even numbers
+    // come out as for the exact values.
+    const std::uint64_t scaled = scaled_to_odd(sc.g, centre << sc.shift);
+    const std::uint64_t scaled_lower = scaled_to_odd(sc.g, lower << sc.shift);
+    const std::uint64_t scaled_upper = scaled_to_odd(sc.g, upper << sc.shift);
+
+    // The bounds read back as `value` when its significand is even: reading rounds ties to even.
+    const std::uint64_t excluded = b.significand & 1;
+    const std::uint64_t below = scaled >> 2;
+    return choose(
+        below, sc.k,
+        [&](std::uint64_t candidate) {
+            const std::uint64_t quarters = candidate << 2;
+            return scaled_lower + excluded <= quarters && quarters + excluded <= scaled_upper;
+        },
+        [&] {
+            const std::uint64_t midpoint = (below << 2) + 2;
+            return scaled < midpoint || (scaled == midpoint && below % 2 == 0);
+        });
+}
+
+/// A number in quarters with 64 bits after their point, which the quick way knows only to
+/// within 2 units of its last bit (the scale's excess adds under 1/8 and the cut-off low
+/// word takes under 1, each to the scaled double and to the half-width): undecided when
+/// that may carry it across a quarter, or when it may be a whole quarter, where the bounds'
+/// open or closed ends matter.
+bool near_a_quarter(uint128 quarters) { return static_cast<std::uint64_t>(quarters) + 4 < 8; }
+
+/// The quick way, for a double whose neighbours lie equally far: one product of the
+/// scale, then the interval's half-width in quarters from the scale alone. Nothing when
+/// the scaled double or a bound lies too near a quarter to tell.
+std::optional<Decimal> shortest_quickly(Binary b) {
+    const Scale sc = scale(b, floor_log10_pow2(b.exponent));
+    const std::uint64_t x = b.significand << (sc.shift + 2);
+    const auto g_low = static_cast<std::uint64_t>(sc.g);
+    const auto g_high = static_cast<std::uint64_t>(sc.g >> 64);
+    const uint128 scaled = uint128{g_high} * x + (uint128{g_low} * x >> 64);  // below 2^123
+    const uint128 half_width = sc.g >> (63 - sc.shift);                        // 2 × 2^shift × g / 2^128
+    const uint128 upper = scaled + half_width;
+    const uint128 lower = scaled - half_width;
+    if (near_a_quarter(scaled) || near_a_quarter(upper) || near_a_quarter(lower)) return std::nullopt;
+
+    // No bound is a whole quarter: a candidate is inside or out whichever end is open.
+    const auto quarters = static_cast<std::uint64_t>(scaled >> 64);
+    const auto lower_quarters = static_cast<std::uint64_t>(lower >> 64);
+    const auto upper_quarters = static_cast<std::uint64_t>(upper >> 64);
+    const std::uint64_t below = quarters >> 2;
+    return choose(
+        below, sc.k,
+        [&](std::uint64_t candidate) {
+            const std::uint64_t candidate_quarters = candidate << 2;
+            return lower_quarters < candidate_quarters && candidate_quarters <= upper_quarters;
+        },
+        [&] { return quarters < (below << 2) + 2; });
+}
+
+}  // namespace
+
+Decimal shortest_decimal(double value) {
+    const Binary b = binary(value);
+    if (!nearer_below(b))
+        if (const std::optional<Decimal> quick = shortest_quickly(b)) return *quick;
+    return shortest_exactly(b);
 }
 
 }  // namespace web::tmpl

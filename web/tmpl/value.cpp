@@ -27,31 +27,28 @@ char* write_row(char* p, Row row, char separator) {
     return p;
 }
 
-/// Appends what `write` writes into at most `room` bytes, straight into `out`.
+void write_row(Output& out, Row row, char separator) { out.commit(write_row(out.room(row_room(row)), row, separator)); }
+
+/// Writes the rows of `rows` the same way, in brackets, with `separator` between them. Room
+/// is asked for row by row: the output grows with what is written, not with the worst case.
+void write_rows(Output& out, Rows rows, char separator) {
+    char* p = out.room(2);
+    *p++ = '[';
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        p = out.room_at(p, row_room(rows[i]) + 2);
+        if (i != 0) *p++ = separator;
+        p = write_row(p, rows[i], separator);
+    }
+    *p++ = ']';
+    out.commit(p);
+}
+
+/// Writes with `write` straight into the storage of `out`.
 template <typename Write>
-void append_written(std::string& out, std::size_t room, Write write) {
-    const std::size_t start = out.size();
-    out.resize(start + room);
-    out.resize(static_cast<std::size_t>(write(out.data() + start) - out.data()));
-}
-
-void append_row(std::string& out, Row row, char separator) {
-    append_written(out, row_room(row), [&](char* p) { return write_row(p, row, separator); });
-}
-
-/// Appends the rows of `rows` the same way, in brackets, with `separator` between them.
-void append_rows(std::string& out, Rows rows, char separator) {
-    std::size_t room = 2;
-    for (std::size_t i = 0; i < rows.size(); ++i) room += row_room(rows[i]) + 1;
-    append_written(out, room, [&](char* p) {
-        *p++ = '[';
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i != 0) *p++ = separator;
-            p = write_row(p, rows[i], separator);
-        }
-        *p++ = ']';
-        return p;
-    });
+void append_written(std::string& out, Write write) {
+    Output output(out);
+    write(output);
+    output.finish();
 }
 
 Result not_json(double value) {
@@ -67,6 +64,12 @@ Result json_numbers(Row row) {
     return std::nullopt;
 }
 
+Result json_numbers(Rows rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (Result failed = json_numbers(rows[i])) return failed;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view kind_name(const Value& value) { return kind_names[value.index()]; }
@@ -75,8 +78,8 @@ void append_text(std::string& out, const Value& value) {
     if (const auto* integer = std::get_if<std::int64_t>(&value)) append_integer(out, *integer);
     else if (const auto* d = std::get_if<double>(&value)) append_shortest(out, *d);
     else if (const auto* text = std::get_if<std::string_view>(&value)) out += *text;
-    else if (const auto* row = std::get_if<Row>(&value)) append_row(out, *row, ' ');
-    else if (const auto* rows = std::get_if<Rows>(&value)) append_rows(out, *rows, ' ');
+    else if (const auto* row = std::get_if<Row>(&value)) append_written(out, [&](Output& o) { write_row(o, *row, ' '); });
+    else if (const auto* rows = std::get_if<Rows>(&value)) append_written(out, [&](Output& o) { write_rows(o, *rows, ' '); });
 }
 
 Result append_json(std::string& out, const Value& value) {
@@ -91,12 +94,17 @@ Result append_json(std::string& out, const Value& value) {
         append_json_string(out, *text);
     } else if (const auto* row = std::get_if<Row>(&value)) {
         if (Result failed = json_numbers(*row)) return failed;
-        append_row(out, *row, ',');
+        append_written(out, [&](Output& o) { write_row(o, *row, ','); });
     } else if (const auto* rows = std::get_if<Rows>(&value)) {
-        for (std::size_t i = 0; i < rows->size(); ++i)
-            if (Result failed = json_numbers((*rows)[i])) return failed;
-        append_rows(out, *rows, ',');
+        if (Result failed = json_numbers(*rows)) return failed;
+        append_written(out, [&](Output& o) { write_rows(o, *rows, ','); });
     }
+    return std::nullopt;
+}
+
+Result write_json(Output& out, Rows rows) {
+    if (Result failed = json_numbers(rows)) return failed;
+    write_rows(out, rows, ',');
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "web/base/error.hpp"
+#include "web/tmpl/output.hpp"
 
 namespace web::tmpl {
 
@@ -53,6 +54,9 @@ void append_text(std::string& out, const Value& value);
 /// Appends `value` as JSON text without any space ("[[0,0],[0.1,0.2]]"); nothing is
 /// "null". Fails for NaN and infinities, which JSON cannot hold.
 Result append_json(std::string& out, const Value& value);
+
+/// Writes `rows` into `out` as `append_json` appends them, or fails with nothing written.
+Result write_json(Output& out, Rows rows);
 
 /// The data of one render: string keys bound to values, read by ".key" in a template.
 class Binding {

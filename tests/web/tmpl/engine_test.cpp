@@ -62,6 +62,20 @@ TEST(Engine, RunsRangesIndexAndPrintf) {
               "0:0.0/[0 0]|0%|0.000;1:0.1/[0.1 0.25]|1%|0.250;2:-1.5/[-1.5 2.0004]|2%|2.000;");
 }
 
+TEST(Engine, KeepsTheVariablesOfRangesApartHoweverManyThereAre) {
+    // Two ranges' variables and twelve: few enough for the stack, and more than it holds.
+    const std::string two = "{{ range $i, $r := .rows }}{{ $i }}{{ index $r 0 | printf \"%0.1f\" }}{{ end }}";
+    std::string twelve;
+    for (char c = 'a'; c < 'g'; ++c)
+        twelve += "{{ range $" + std::string(1, c) + ", $r" + c + " := .rows }}{{ $" + c + " }}{{ index $r" + c + " 1 | printf \"%0.1f\" }}{{ end }}|";
+    Templates t{{"two.html", two}, {"twelve.html", twelve}};
+    ASSERT_EQ(t.load(), "");
+    EXPECT_EQ(t.render("two", table_binding()), "00.010.12-1.5");
+    std::string expected;
+    for (int i = 0; i < 6; ++i) expected += "00.010.222.0|";
+    EXPECT_EQ(t.render("twelve", table_binding()), expected);
+}
+
 TEST(Engine, PlacesThePageWhereTheLayoutCallsEmbed) {
     Templates t{{"base_.html", "<main>{{ embed }}</main>\n"},
                 {"frame_.html", "[{{ embed }}]"},

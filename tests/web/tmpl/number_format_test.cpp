@@ -105,6 +105,9 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
         {-0.5, "-0.5"},
         {100.0, "100"},
         {123.456, "123.456"},
+        {1.0, "1"},  // one digit before the point: nothing after it, or up to sixteen
+        {-7.0, "-7"},
+        {std::nextafter(10.0, 0.0), "9.999999999999998"},
         {0.30000000000000004, "0.30000000000000004"},
         {1e-6, "0.000001"},
         {9.99e-7, "9.99e-7"},
@@ -123,6 +126,12 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
         {0x1p64, "18446744073709552000"},
         {1125899906842624.25, "1125899906842624.2"},  // halfway between two shortest: the even one
         {1125899906842624.75, "1125899906842624.8"},
+        // A bound on a decimal with a digit less, open for an odd significand, closed for
+        // an even one; exact scaled values. The one-product way leaves them to the exact one.
+        {18014398509481988.0, "18014398509481988"},
+        {18014398509481992.0, "18014398509481990"},
+        {3.0, "3"},
+        {0.375, "0.375"},
         {std::numeric_limits<double>::infinity(), "inf"},
         {-std::numeric_limits<double>::infinity(), "-inf"},
         {std::numeric_limits<double>::quiet_NaN(), "nan"},
