@@ -62,9 +62,9 @@ Error Server::serve() {
     });
 }
 
-void Server::handle(const http::Request& request, http::Response& response, std::string_view peer_ip) const {
-    Context context(request, response, peer_ip, router_, config_);
-    router_.dispatch(context);
+void Server::Chain::operator()(const http::Request& request, http::Response& response, std::string_view peer_ip) const {
+    Context context(request, response, peer_ip, router, config);
+    router.dispatch(context);
 }
 
 void Server::stop() { listener_->shut_down(); }

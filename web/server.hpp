@@ -33,11 +33,6 @@ public:
 
     const Config& config() const { return config_; }
     const Router& router() const { return router_; }
-    /// What the connection layer holds each connection to, from the configuration.
-    const http::Limits& limits() const { return limits_; }
-
-    /// Runs one request read whole through the handler chain, as the connection layer asks.
-    void handle(const http::Request& request, http::Response& response, std::string_view peer_ip) const;
 
     /// Opens the listening socket on `address` (":8000"), writes the start-up banner and
     /// serves. Returns only with the error that ends it, such as
@@ -55,18 +50,17 @@ public:
     void stop();
 
 private:
-    /// `handle` as the connection layer calls it.
+    /// The handler chain as the connection layer calls it, for each request read whole.
     struct Chain {
-        const Server& server;
-        void operator()(const http::Request& request, http::Response& response, std::string_view peer_ip) const {
-            server.handle(request, response, peer_ip);
-        }
+        const Router& router;
+        const Config& config;
+        void operator()(const http::Request& request, http::Response& response, std::string_view peer_ip) const;
     };
 
     Config config_;
-    http::Limits limits_;
+    http::Limits limits_;  ///< from the configuration, for the connection layer
     Router router_;
-    Chain chain_{*this};
+    Chain chain_{router_, config_};
     http::ConnectionCount connections_;
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<EventLoops> loops_;  // last: connections still on the loops use the rest
