@@ -28,6 +28,13 @@ constexpr char digit_pairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
+/// "0.0" to "9.9" for 0 to 99: a digit, the point and a digit, the first in the lowest byte.
+constexpr auto digit_point_digit = [] {
+    std::array<std::uint32_t, 100> texts{};
+    for (std::uint32_t n = 0; n < texts.size(); ++n) texts[n] = ('0' + n / 10) | '.' << 8 | ('0' + n % 10) << 16;
+    return texts;
+}();
+
 /// The count of decimal digits of `number`, which is not 0: 16 or 17 for the scaled
 /// significand of a normal double.
 int digit_count(std::uint64_t number) {
@@ -169,30 +176,40 @@ template <int Decimals>
 
 /// Writes `value` with Decimals digits after the point; one instance per count keeps the
 /// divisions by powers of ten cheap. The common case, a digit before the point and a few
-/// after it ("0.841"), calls nothing: the other cases are calls at the end, and this one
-/// needs no registers saved.
+/// after it ("0.841"), runs straight through, with no call and no branch taken: the other
+/// cases are calls at the end.
 template <int Decimals>
 char* write_fixed(char* p, double value) {
     constexpr std::uint64_t unit = powers_of_ten[Decimals];
-    const auto scaled = scaled_quickly(value, static_cast<double>(unit));  // exact: unit is at most 10^19
-    if (!scaled) return write_fixed_slowly<Decimals>(p, value);
     if constexpr (Decimals >= 1 && Decimals <= 3) {
-        if (*scaled < 10 * unit) {  // one digit before the point: "0.841" from 841
+        // y, the product rounded to a double, rounds to the same integer as the exact
+        // product unless it is a half-integer itself: below 2^52 half-integers are doubles,
+        // and rounding to a double keeps the order of numbers. Below 10 units less a half,
+        // y rounds to one digit before the point. Adding 2^52 rounds y as `scaled_quickly` does.
+        constexpr double two_52 = 0x1p52;
+        constexpr double below_ten = 10.0 * unit - 0.5;
+        const double y = std::fabs(value) * static_cast<double>(unit);
+        const double sum = y + two_52;
+        if (y < below_ten && std::fabs(sum - two_52 - y) < 0.5) [[likely]] {
+            // The rounded y is in the sum's low bits: "0.841" from 841 as "0.8" from 8, then "41".
+            const auto scaled = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(sum));
+            constexpr std::uint32_t rest_unit = powers_of_ten[Decimals - 1];
+            std::uint64_t text = digit_point_digit[scaled / rest_unit];
+            if constexpr (Decimals == 2) {
+                text |= std::uint64_t{'0' + scaled % rest_unit} << 24;
+            } else if constexpr (Decimals == 3) {
+                std::uint16_t pair;
+                std::memcpy(&pair, digit_pairs + 2 * std::size_t{scaled % rest_unit}, 2);
+                text |= std::uint64_t{pair} << 24;
+            }
             *p = '-';
             p += std::signbit(value);
-            // The scaled number in four digits, "0841", the first in the lowest byte; in
-            // registers, not a buffer, which would be read back in other sizes than written.
-            const std::uint64_t high = *scaled * 5243 >> 19;  // / 100, exact below 10^4
-            std::uint16_t high_pair, low_pair;
-            std::memcpy(&high_pair, digit_pairs + 2 * high, 2);
-            std::memcpy(&low_pair, digit_pairs + 2 * (*scaled - 100 * high), 2);
-            const std::uint64_t digits = (std::uint64_t{low_pair} << 16 | high_pair) >> (8 * (3 - Decimals));
-            const std::uint64_t text = (digits & 0xff) | std::uint64_t{'.'} << 8 | (digits >> 8) << 16;  // "0.841"
-            std::memcpy(p, &text, 2 + Decimals);
+            std::memcpy(p, &text, sizeof text);  // one move, past the end: the room is there
             return p + 2 + Decimals;
         }
     }
-    return write_scaled<Decimals>(p, value, *scaled);
+    const auto scaled = scaled_quickly(value, static_cast<double>(unit));  // exact: unit is at most 10^19
+    return scaled ? write_scaled<Decimals>(p, value, *scaled) : write_fixed_slowly<Decimals>(p, value);
 }
 
 constexpr auto fixed_writers = []<int... D>(std::integer_sequence<int, D...>) {
@@ -274,7 +291,14 @@ void append_shortest(std::string& out, double value) {
     out.append(text, write_shortest(text, value));
 }
 
-char* write_integer(char* p, std::int64_t value) { return std::to_chars(p, p + integer_room, value).ptr; }
+char* write_integer(char* p, std::int64_t value) {
+    if (static_cast<std::uint64_t>(value) < 100) [[likely]] {  // small, as a row's index: a pair of the table
+        const bool one_digit = value < 10;
+        std::memcpy(p, digit_pairs + 2 * value + one_digit, 2);  // "7" from "07", and the byte after it
+        return p + 2 - one_digit;
+    }
+    return std::to_chars(p, p + integer_room, value).ptr;
+}
 
 void append_integer(std::string& out, std::int64_t value) {
     char text[integer_room];

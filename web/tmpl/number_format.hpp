@@ -10,7 +10,8 @@ namespace web::tmpl {
 /// The most digits after the point that `append_fixed` writes.
 inline constexpr int max_decimals = 99;
 
-/// The room that `write_fixed` needs: sign, 309 digits, point and decimals.
+/// The room that `write_fixed` needs: sign, 309 digits, point and decimals; a short text
+/// may come with a few bytes after it, overwritten.
 constexpr std::size_t fixed_room(int decimals) { return 311 + static_cast<std::size_t>(decimals); }
 
 /// Writes `value` in fixed point with `decimals` digits after the point (at most
@@ -43,7 +44,8 @@ char* write_shortest(char* p, double value);
 /// Appends what `write_shortest` writes.
 void append_shortest(std::string& out, double value);
 
-/// The room that `write_integer` needs.
+/// The room that `write_integer` needs: 20 bytes at most; a single digit comes with a
+/// byte after it, overwritten.
 inline constexpr std::size_t integer_room = 20;
 
 /// Writes `value` in decimal digits, with "-" when negative, and returns the end.

@@ -55,12 +55,13 @@ TEST(FixedFormat, MatchesTheCLibraryOnRandomDoubles) {
 }
 
 TEST(FixedFormat, MatchesTheCLibraryAtAndNearExactTies) {
-    // Eighths have exact ties with two decimals (0.125), halves with none (2.5); their
-    // neighbours lie a hair off them, where one double multiplication cannot decide.
+    // Sixteenths have exact ties with three decimals (0.0625), eighths with two (0.125),
+    // halves with none (2.5); their neighbours lie a hair off them, where one double
+    // multiplication cannot decide.
     for (int j = -20000; j <= 20000; ++j) {
-        const double tie = j / 8.0;
+        const double tie = j / 16.0;
         for (double value : {tie, std::nextafter(tie, -1e9), std::nextafter(tie, 1e9)})
-            for (int decimals : {0, 1, 2})
+            for (int decimals : {0, 1, 2, 3})
                 ASSERT_EQ(fixed(value, decimals), reference(value, decimals)) << std::hexfloat << value << " " << decimals;
     }
 }
@@ -78,7 +79,11 @@ TEST(FixedFormat, RoundsExactTiesToEvenAndKeepsTheSign) {
         {0.1, 3, "0.100"},          {0.042, 3, "0.042"},
         {std::nextafter(0.125, 1.0), 2, "0.13"}, {std::nextafter(0.125, 0.0), 2, "0.12"},  // a hair off a tie
         {2.675, 2, "2.67"},         {1.005, 2, "1.00"},  // just below the tie that their decimals suggest
+        {0.15, 1, "0.1"},           {0.45, 1, "0.5"},    // a hair off a tie, which their product rounds onto
+        {0.1235, 3, "0.123"},       {0.0025, 3, "0.003"},
         {-1.0, 3, "-1.000"},
+        {9.95, 1, "9.9"},           {std::nextafter(9.95, 10.0), 1, "10.0"},  // one digit before the point, or two
+        {-9.9995, 3, "-9.999"},     {std::nextafter(-9.9995, -10.0), 3, "-10.000"},
         {5e-324, 3, "0.000"},       {-5e-324, 3, "-0.000"},  {0.1, 30, "0.100000000000000005551115123126"},
     };
     for (const Case& c : cases) EXPECT_EQ(fixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;
@@ -210,7 +215,8 @@ TEST(ShortestFormat, ReadsBackAsTheSameDoubleAndAgreesWithToChars) {
 }
 
 TEST(IntegerFormat, WritesDigitsAndSign) {
-    for (auto [value, text] : {std::pair<std::int64_t, const char*>{0, "0"}, {100, "100"}, {-7, "-7"},
+    for (auto [value, text] : {std::pair<std::int64_t, const char*>{0, "0"}, {9, "9"}, {10, "10"}, {99, "99"},
+                               {100, "100"}, {-7, "-7"},
                                {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"}}) {
         std::string out;
         append_integer(out, value);
