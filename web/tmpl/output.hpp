@@ -45,9 +45,11 @@ public:
 
     /// Writes a text of a template's source at `p`, which has room for it and for
     /// `text_overread` bytes more, and returns the end. `text_overread` readable bytes
-    /// follow the text: a short one is copied by one move of fixed size, cheaper than a call.
+    /// follow the text: a short one is copied by moves of fixed size, cheaper than a call;
+    /// the shortest, as between the cells of a table ("</td><td>"), by one.
     static char* write_text(char* p, std::string_view text) {
-        if (text.size() <= text_overread) std::memcpy(p, text.data(), text_overread);
+        if (text.size() <= 16) [[likely]] std::memcpy(p, text.data(), 16);
+        else if (text.size() <= text_overread) std::memcpy(p, text.data(), text_overread);
         else std::memcpy(p, text.data(), text.size());
         return p + text.size();
     }
