@@ -64,8 +64,8 @@ private:
     Error fail(std::string_view message) const { return template_error(tmpl_.name, line_, message); }
 
     /// Adds a node with the text read since the last one.
-    void add(Action action) {
-        program_.nodes.push_back({text_, std::move(action)});
+    void add(Action action, Shortcut shortcut = {}) {
+        program_.nodes.push_back({text_, std::move(action), shortcut});
         text_ = no_text();
     }
 
@@ -80,11 +80,11 @@ private:
         if (first.kind == TokenKind::identifier && first.text == embed_name) return embed(tokens.size());
         const std::optional<Escaper> escaper = context_.escaper();
         if (!escaper) return fail("an action in " + std::string(context_.where()) + " cannot be escaped");
-        Print print{{}, *escaper, line_, std::nullopt};
+        Print print{{}, *escaper, line_};
         if (Result failed = pipeline(tokens, print.pipeline)) return failed;
-        print.row_cell = row_cell(print);
+        const Shortcut quick = shortcut(print);
         context_.after_value();
-        add(std::move(print));
+        add(std::move(print), quick);
         return std::nullopt;
     }
 
@@ -124,23 +124,27 @@ private:
         return std::nullopt;
     }
 
-    /// The shortcut for "index $row K | printf "%.Nf"" in HTML text, when `print` is one.
-    static std::optional<RowCell> row_cell(const Print& print) {
+    /// The shortcut that `print` may take, or none.
+    static Shortcut shortcut(const Print& print) {
         const Pipeline& p = print.pipeline;
-        if (print.escaper != Escaper::html || p.size() != 2) return std::nullopt;
+        if (print.escaper != Escaper::html) return {};
+        if (p.size() == 1 && p[0].function == nullptr) {
+            const auto* variable = std::get_if<Variable>(&p[0].arguments.front());
+            return variable != nullptr ? Shortcut{Shortcut::Kind::integer, variable->slot} : Shortcut{};
+        }
+        if (p.size() != 2) return {};
         const Command &index = p[0], &printf = p[1];
-        if (index.function != find_function("index") || index.arguments.size() != 2) return std::nullopt;
+        if (index.function != find_function("index") || index.arguments.size() != 2) return {};
         const auto* row = std::get_if<Variable>(&index.arguments[0]);
         const auto* column = std::get_if<Constant>(&index.arguments[1]);
         const auto* number = column ? std::get_if<std::int64_t>(&column->value) : nullptr;
-        if (row == nullptr || number == nullptr || *number < 0) return std::nullopt;
+        if (row == nullptr || number == nullptr || *number < 0) return {};
         if (printf.function != find_function("printf") || printf.arguments.size() != 1 || printf.format.size() != 1 ||
             printf.format[0].verb != FormatPiece::Verb::fixed)
-            return std::nullopt;
-        const int decimals = printf.format[0].decimals;
-        const FixedWriter writer = fixed_writer(decimals);
-        if (writer == nullptr) return std::nullopt;
-        return RowCell{row->slot, static_cast<std::size_t>(*number), decimals, writer};
+            return {};
+        const FixedWriter writer = fixed_writer(printf.format[0].decimals);
+        if (writer == nullptr) return {};
+        return {Shortcut::Kind::cell, row->slot, static_cast<std::size_t>(*number), writer};
     }
 
     Result pipeline(std::span<const Token> tokens, Pipeline& out) {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -57,13 +56,18 @@ struct Command {
 /// Commands joined by "|".
 using Pipeline = std::vector<Command>;
 
-/// "{{ index $row 1 | printf "%0.3f" }}" in HTML text: a number of a row in fixed point,
-/// which the renderer writes without the general pipeline when $row holds a row that long.
-struct RowCell {
-    std::size_t slot;
-    std::size_t column;
-    int decimals;
-    FixedWriter writer;  ///< for `decimals`
+/// A print in HTML text that the renderer writes without the general pipeline, when the
+/// value it meets at run time fits: no escaping, no text of its own.
+struct Shortcut {
+    enum class Kind : std::uint8_t {
+        none,     ///< the general way
+        integer,  ///< "{{ $i }}": the variable, when it holds an integer
+        cell,     ///< "{{ index $row 1 | printf "%0.3f" }}": $row, when it holds a row that long
+    };
+    Kind kind = Kind::none;
+    std::size_t slot = 0;          ///< the variable
+    std::size_t column = 0;        ///< for `cell`
+    FixedWriter writer = nullptr;  ///< for `cell`: the printf's decimals
 };
 
 /// "{{ pipeline }}": the pipeline's value, written by the escaper of the action's place.
@@ -71,7 +75,6 @@ struct Print {
     Pipeline pipeline;
     Escaper escaper;
     int line;
-    std::optional<RowCell> row_cell;  ///< the same output by a shorter way, when it applies
 };
 /// "{{ embed }}": the page, or the next layout, of the render in progress.
 struct Embed {
@@ -93,6 +96,7 @@ using Action = std::variant<std::monostate, Print, Embed, Range>;
 struct Node {
     std::string_view text;  ///< a view into the template's source
     Action action;
+    Shortcut shortcut;  ///< for a print, the same output by a shorter way, when it applies
 };
 
 /// A parsed template: its nodes in order, the bodies of ranges inline after them; a body

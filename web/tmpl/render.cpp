@@ -13,8 +13,8 @@
 namespace web::tmpl {
 namespace {
 
-/// The most that `Renderer::print_quickly` writes.
-constexpr std::size_t quick_room = std::max(fixed_room(max_writer_decimals), integer_room);
+/// The most that a shortcut writes.
+constexpr std::size_t shortcut_room = std::max(fixed_room(max_writer_decimals), integer_room);
 
 /// Runs templates into an output. Its steps return false on failure, once `error_` holds
 /// the failure: a flag is cheaper than an error value on every step of a loop.
@@ -32,7 +32,7 @@ public:
         std::vector<Value> many(tmpl.program.variables > few.size() ? tmpl.program.variables : 0);
         const Frame frame{tmpl, depth, many.empty() ? few.data() : many.data()};
         const Node* first = tmpl.program.nodes.data();
-        return nodes(frame, first, first + tmpl.program.nodes.size());
+        return nodes(frame, first, first + tmpl.program.nodes.size(), 1, [](std::size_t) {});
     }
 
     const Error& error() const { return error_; }
@@ -53,57 +53,64 @@ private:
         return false;
     }
 
-    /// Runs the nodes from `node` to `end`. The cursor stays in a register while texts and
-    /// numbers go out, and is handed back to the output before anything else writes.
-    bool nodes(const Frame& frame, const Node* node, const Node* end) {
+    /// Runs the nodes from `first` to `end` `turns` times, each turn after `begin_turn(turn)`:
+    /// a range's body turns here, with no call per element. The cursor stays in a register
+    /// while texts and numbers go out, and is handed back to the output before anything
+    /// else writes.
+    template <typename BeginTurn>
+    bool nodes(const Frame& frame, const Node* first, const Node* end, std::size_t turns, BeginTurn begin_turn) {
         char* p = out_.room(0);
-        for (; node != end; ++node) {
-            p = Output::write_text(out_.room_at(p, node->text.size() + text_overread + quick_room), node->text);
-            if (const auto* print = std::get_if<Print>(&node->action)) {
-                if (char* after = print_quickly(frame, *print, p)) {
-                    p = after;
-                    continue;
-                }
+        for (std::size_t turn = 0; turn < turns; ++turn) {
+            begin_turn(turn);
+            for (const Node* node = first; node != end; ++node) {
+                p = Output::write_text(out_.room_at(p, node->text.size() + text_overread + shortcut_room), node->text);
+                if (print_quickly(frame, node->shortcut, p)) continue;
+                if (std::holds_alternative<std::monostate>(node->action)) continue;  // a body's or the template's last text
                 out_.commit(p);
-                if (!print_value(frame, *print)) return false;
-            } else if (const auto* range = std::get_if<Range>(&node->action)) {
-                const Node* first = frame.tmpl.program.nodes.data();
-                out_.commit(p);
-                if (!loop(frame, *range, node + 1, first + range->end)) return false;
-                node = first + range->end - 1;
-            } else if (const auto* embedded = std::get_if<Embed>(&node->action)) {
-                out_.commit(p);
-                if (!embed(frame, embedded->line)) return false;
-            } else {
-                continue;
+                node = act(frame, *node);
+                if (node == nullptr) return false;
+                p = out_.room(0);
             }
-            p = out_.room(0);
         }
         out_.commit(p);
         return true;
+    }
+
+    /// Runs the action of `node`, and returns the last node it ran, or nullptr on failure.
+    const Node* act(const Frame& frame, const Node& node) {
+        if (const auto* print = std::get_if<Print>(&node.action)) return print_value(frame, *print) ? &node : nullptr;
+        if (const auto* embedded = std::get_if<Embed>(&node.action)) return embed(frame, embedded->line) ? &node : nullptr;
+        const Range& range = std::get<Range>(node.action);
+        const Node* body_end = frame.tmpl.program.nodes.data() + range.end;
+        return loop(frame, range, &node + 1, body_end) ? body_end - 1 : nullptr;
     }
 
     bool loop(const Frame& frame, const Range& range, const Node* body, const Node* end) {
         const Value* value = nullptr;
         if (!pipeline(frame, range.pipeline, range.line, value)) return false;
         const Value list = *value;  // the loop's variables may be what it came from
+        // Each turn sets only the values of the two variables: nothing else writes them
+        // while the loop runs, so they keep their kinds.
         Value& index = frame.variables[range.index_slot];
         Value& element = frame.variables[range.element_slot];
         if (const auto* rows = std::get_if<Rows>(&list)) {
-            for (std::size_t i = 0; i < rows->size(); ++i) {
-                index.emplace<std::int64_t>(static_cast<std::int64_t>(i));
-                element.emplace<Row>((*rows)[i]);
-                if (!nodes(frame, body, end)) return false;
-            }
-        } else if (const auto* row = std::get_if<Row>(&list)) {
-            for (std::size_t i = 0; i < row->size(); ++i) {
-                index.emplace<std::int64_t>(static_cast<std::int64_t>(i));
-                element.emplace<double>((*row)[i]);
-                if (!nodes(frame, body, end)) return false;
-            }
-        } else if (!std::holds_alternative<std::monostate>(list)) {  // nothing has no elements
-            return fail(frame, range.line, "range cannot iterate over " + std::string(kind_name(list)));
+            auto& i = index.emplace<std::int64_t>();
+            auto& row = element.emplace<Row>();
+            return nodes(frame, body, end, rows->size(), [&, table = *rows](std::size_t turn) {
+                i = static_cast<std::int64_t>(turn);
+                row = table[turn];
+            });
         }
+        if (const auto* row = std::get_if<Row>(&list)) {
+            auto& i = index.emplace<std::int64_t>();
+            auto& number = element.emplace<double>();
+            return nodes(frame, body, end, row->size(), [&, numbers = *row](std::size_t turn) {
+                i = static_cast<std::int64_t>(turn);
+                number = numbers[turn];
+            });
+        }
+        if (!std::holds_alternative<std::monostate>(list))  // nothing has no elements
+            return fail(frame, range.line, "range cannot iterate over " + std::string(kind_name(list)));
         return true;
     }
 
@@ -112,18 +119,19 @@ private:
         return run(frame.depth + 1);  // written as it is: the page escaped its own values
     }
 
-    /// Writes `print` straight at `p` and returns the end when it is a row's cell or an
-    /// integer in HTML text, which need no escaping; nullptr for the general way.
-    char* print_quickly(const Frame& frame, const Print& print, char* p) const {
-        if (print.row_cell) {
-            const RowCell& cell = *print.row_cell;
-            const auto* row = std::get_if<Row>(&frame.variables[cell.slot]);
-            return row != nullptr && cell.column < row->size() ? cell.writer(p, (*row)[cell.column]) : nullptr;
+    /// Writes a print straight at `p` by its shortcut and moves `p` to the end, when the
+    /// value fits the shortcut; false for the general way.
+    static bool print_quickly(const Frame& frame, const Shortcut& shortcut, char*& p) {
+        if (shortcut.kind == Shortcut::Kind::none) return false;
+        const Value& value = frame.variables[shortcut.slot];
+        if (shortcut.kind == Shortcut::Kind::integer) {
+            if (!std::holds_alternative<std::int64_t>(value)) return false;
+            p = write_integer(p, std::get<std::int64_t>(value));
+            return true;
         }
-        const Command& first = print.pipeline.front();
-        if (print.escaper != Escaper::html || print.pipeline.size() != 1 || first.function != nullptr) return nullptr;
-        const auto* integer = std::get_if<std::int64_t>(&operand(frame, first.arguments.front()));
-        return integer != nullptr ? write_integer(p, *integer) : nullptr;
+        if (!std::holds_alternative<Row>(value) || shortcut.column >= std::get<Row>(value).size()) return false;
+        p = shortcut.writer(p, std::get<Row>(value)[shortcut.column]);
+        return true;
     }
 
     bool print_value(const Frame& frame, const Print& print) {

@@ -60,6 +60,10 @@ TEST(Engine, RunsRangesIndexAndPrintf) {
     ASSERT_EQ(t.load(), "");
     EXPECT_EQ(t.render("t", table_binding()),
               "0:0.0/[0 0]|0%|0.000;1:0.1/[0.1 0.25]|1%|0.250;2:-1.5/[-1.5 2.0004]|2%|2.000;");
+    // Over a row, the elements are floats: "{{ $x }}" writes them the general way.
+    Templates row{{"t.html", "{{ range $i, $x := index .rows 1 }}{{ $i }}={{ $x }};{{ end }}"}};
+    ASSERT_EQ(row.load(), "");
+    EXPECT_EQ(row.render("t", table_binding()), "0=0.1;1=0.25;");
 }
 
 TEST(Engine, KeepsTheVariablesOfRangesApartHoweverManyThereAre) {
@@ -182,7 +186,9 @@ TEST(Engine, ReportsErrorsWhileRunning) {
                 {"flat.html", "{{ index .n 0 }}"}, {"range.html", "{{ range $i, $e := .n }}{{ end }}"},
                 {"none.html", "[{{ range $i, $e := .missing }}x{{ end }}{{ .missing }}]"},
                 {"nan.html", "<script>{{ .nan }}</script>"}, {"f.html", "{{ index .rows 0 | printf \"%f\" }}"},
-                {"d.html", "{{ index .rows 0 0 | printf \"%d\" }}"}};
+                {"d.html", "{{ index .rows 0 0 | printf \"%d\" }}"},
+                {"past.html", "{{ range $i, $r := .rows }}{{ index $r 2 | printf \"%0.1f\" }}{{ end }}"},
+                {"float.html", "{{ range $i, $x := index .rows 1 }}{{ index $x 0 | printf \"%0.1f\" }}{{ end }}"}};
     ASSERT_EQ(t.load(), "");
     Binding binding = table_binding();
     binding.set("n", std::int64_t{5});
@@ -195,6 +201,9 @@ TEST(Engine, ReportsErrorsWhileRunning) {
     EXPECT_EQ(t.render("f", binding), "error: template: f:1: error calling printf: %f needs a float, not row");
     EXPECT_EQ(t.render("d", binding), "error: template: d:1: error calling printf: %d needs an integer, not float");
     EXPECT_EQ(t.render("nan", binding), "error: template: nan:1: json: unsupported value: nan");
+    // A row's cell in a range, where the row is too short or not a row.
+    EXPECT_EQ(t.render("past", binding), "error: template: past:1: error calling index: index out of range: 2");
+    EXPECT_EQ(t.render("float", binding), "error: template: float:1: error calling index: cannot index float");
 }
 
 TEST(Engine, SurvivesAnyTemplateText) {
