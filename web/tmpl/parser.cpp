@@ -49,6 +49,7 @@ public:
         if (!ranges_.empty()) return template_error(tmpl_.name, ranges_.back().line, "range has no end");
         add(std::monostate{});
         if (!context_.is_text()) return fail("the template ends in " + std::string(context_.where()));
+        measure_runs();
         return std::nullopt;
     }
 
@@ -122,6 +123,17 @@ private:
         std::get<Range>(program_.nodes[open.node].action).end = program_.nodes.size();
         scope_.resize(open.scope);
         return std::nullopt;
+    }
+
+    /// Sets the room of each node, from the last: a shortcut print's run goes on with the
+    /// node after it, which is in the same body (a body ends with a text before "{{ end }}").
+    void measure_runs() {
+        std::size_t after = 0;  // the room of the node after
+        for (auto node = program_.nodes.rbegin(); node != program_.nodes.rend(); ++node) {
+            node->room = node->text.size() + text_overread;
+            if (node->shortcut.kind != Shortcut::Kind::none) node->room += shortcut_room + after;
+            after = node->room;
+        }
     }
 
     /// The shortcut that `print` may take, or none.

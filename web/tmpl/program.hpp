@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -92,11 +93,17 @@ struct Range {
 /// before "{{ end }}" or the template's end.
 using Action = std::variant<std::monostate, Print, Embed, Range>;
 
+/// The most that a shortcut writes.
+inline constexpr std::size_t shortcut_room = std::max(fixed_room(max_writer_decimals), integer_room);
+
 /// The literal text before an action, written byte for byte, and the action.
 struct Node {
     std::string_view text;  ///< a view into the template's source
     Action action;
     Shortcut shortcut;  ///< for a print, the same output by a shorter way, when it applies
+    /// The room for this node's text and shortcut and, after a shortcut, for the node after
+    /// it: the renderer asks once for the room of such a run.
+    std::size_t room = 0;
 };
 
 /// A parsed template: its nodes in order, the bodies of ranges inline after them; a body

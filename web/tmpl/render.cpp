@@ -1,6 +1,5 @@
 #include "web/tmpl/render.hpp"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -12,9 +11,6 @@
 
 namespace web::tmpl {
 namespace {
-
-/// The most that a shortcut writes.
-constexpr std::size_t shortcut_room = std::max(fixed_room(max_writer_decimals), integer_room);
 
 /// Runs templates into an output. Its steps return false on failure, once `error_` holds
 /// the failure: a flag is cheaper than an error value on every step of a loop.
@@ -53,23 +49,25 @@ private:
         return false;
     }
 
-    /// Runs the nodes from `first` to `end` `turns` times, each turn after `begin_turn(turn)`:
-    /// a range's body turns here, with no call per element. The cursor stays in a register
-    /// while texts and numbers go out, and is handed back to the output before anything
-    /// else writes.
+    /// Runs the nodes from `first` to `end`, never none, `turns` times, each turn after
+    /// `begin_turn(turn)`: a range's body turns here, with no call per element. The cursor
+    /// stays in a register while texts and numbers go out, and is handed back to the output
+    /// before anything else writes. Room is asked for by runs (`Node::room`): as a turn
+    /// starts, and after each action that goes the general way.
     template <typename BeginTurn>
     bool nodes(const Frame& frame, const Node* first, const Node* end, std::size_t turns, BeginTurn begin_turn) {
         char* p = out_.room(0);
         for (std::size_t turn = 0; turn < turns; ++turn) {
             begin_turn(turn);
+            p = out_.room_at(p, first->room);
             for (const Node* node = first; node != end; ++node) {
-                p = Output::write_text(out_.room_at(p, node->text.size() + text_overread + shortcut_room), node->text);
+                p = Output::write_text(p, node->text);
                 if (print_quickly(frame, node->shortcut, p)) continue;
                 if (std::holds_alternative<std::monostate>(node->action)) continue;  // a body's or the template's last text
                 out_.commit(p);
                 node = act(frame, *node);
                 if (node == nullptr) return false;
-                p = out_.room(0);
+                p = out_.room(node + 1 != end ? node[1].room : 0);  // for the run after it
             }
         }
         out_.commit(p);

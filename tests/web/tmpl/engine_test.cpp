@@ -80,6 +80,27 @@ TEST(Engine, KeepsTheVariablesOfRangesApartHoweverManyThereAre) {
     EXPECT_EQ(t.render("twelve", table_binding()), expected);
 }
 
+TEST(Engine, KeepsEveryByteOfLongRunsOfShortcutsAsTheOutputGrows) {
+    // Room is asked for once for a run of texts and shortcut prints: turns of many sizes,
+    // up to several prints' room, with the output growing between them and within them.
+    static const std::vector<std::array<double, 2>> rows(100, {0.5, 0.25});
+    Binding binding;
+    binding.set("rows", Rows(std::span(rows)));
+    for (int prints = 1; prints <= 40; ++prints) {
+        std::string source = "{{ range $i, $r := .rows }}{{ $i }}", turn;
+        for (int i = 0; i < prints; ++i) {
+            source += "|{{ index $r 1 | printf \"%.19f\" }}";
+            turn += "|0.2500000000000000000";
+        }
+        source += ";{{ end }}";
+        std::string expected;
+        for (int i = 0; i < 100; ++i) expected += std::to_string(i) + turn + ";";
+        Templates t{{"t.html", source}};
+        ASSERT_EQ(t.load(), "");
+        EXPECT_EQ(t.render("t", binding), expected) << prints << " prints";
+    }
+}
+
 TEST(Engine, PlacesThePageWhereTheLayoutCallsEmbed) {
     Templates t{{"base_.html", "<main>{{ embed }}</main>\n"},
                 {"frame_.html", "[{{ embed }}]"},
