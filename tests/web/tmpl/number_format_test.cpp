@@ -129,6 +129,18 @@ TEST(ShortestFormat, LaysOutDigitsByMagnitude) {
         {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
         {0x1p53, "9007199254740992"},
         {0x1p64, "18446744073709552000"},
+        // The common case and its edges: from 10^-6 to below 10, the nearest integer of the
+        // scale (17 digits, or 16 with a zero to write), or its multiple of ten with one
+        // trailing zero; a multiple of 100 and a first digit past 10^0 go the general way.
+        {0.9999999999999999, "0.9999999999999999"},
+        {-0.5646424733950354, "-0.5646424733950354"},
+        {0.2955202066613396, "0.2955202066613396"},
+        {2.400000000000001, "2.400000000000001"},
+        {0.644217687237691, "0.644217687237691"},
+        {0.009999999999999998, "0.009999999999999998"},
+        {0.000001234567890123456, "0.000001234567890123456"},
+        {1.1, "1.1"},
+        {10.000000000000002, "10.000000000000002"},
         {1125899906842624.25, "1125899906842624.2"},  // halfway between two shortest: the even one
         {1125899906842624.75, "1125899906842624.8"},
         // A bound on a decimal with a digit less, open for an odd significand, closed for
