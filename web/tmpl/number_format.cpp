@@ -5,11 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <optional>
 #include <utility>
-
-#include "web/tmpl/shortest.hpp"
 
 namespace web::tmpl {
 namespace {
@@ -34,64 +31,6 @@ constexpr auto digit_point_digit = [] {
     for (std::uint32_t n = 0; n < texts.size(); ++n) texts[n] = ('0' + n / 10) | '.' << 8 | ('0' + n % 10) << 16;
     return texts;
 }();
-
-/// The count of decimal digits of `number`, which is not 0: 16 or 17 for the scaled
-/// significand of a normal double.
-int digit_count(std::uint64_t number) {
-    if (number >= powers_of_ten[15]) return 16 + (number >= powers_of_ten[16]);
-    const int guess = std::bit_width(number) * 1233 >> 12;  // the count, or one less
-    return guess + (number >= powers_of_ten[static_cast<std::size_t>(guess)]);
-}
-
-/// The last sixteen decimal digits of `number`, whose first digit is `first`, as ASCII, the
-/// first in the lowest byte. Four groups of four digits go into the lanes of one SSE2
-/// register, where each splits into two pairs and each pair into two digits, all lanes at
-/// once. Each group comes straight from `number`, not one from another: a chain of
-/// divisions would hold up the next number.
-__m128i ascii_digits(std::uint64_t number, std::uint64_t first) {
-    // first_n: the first n of the seventeen digits
-    const std::uint64_t first_5 = number / powers_of_ten[12];
-    const std::uint64_t first_9 = number / powers_of_ten[8];
-    const std::uint64_t first_13 = number / powers_of_ten[4];
-    const __m128i groups =
-        _mm_set_epi64x(static_cast<long long>((number - first_13 * 10000) << 32 | (first_13 - first_9 * 10000)),
-                       static_cast<long long>((first_9 - first_5 * 10000) << 32 | (first_5 - first * 10000)));
-    // y / 100 as y × 5243 / 2^19, exact below 10^4; the quotient in the lower 16 bits of a
-    // 32-bit lane, the remainder in the upper.
-    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(groups, _mm_set1_epi32(5243)), 3);
-    const __m128i pairs = _mm_or_si128(
-        hundreds, _mm_slli_epi32(_mm_sub_epi16(groups, _mm_mullo_epi16(hundreds, _mm_set1_epi32(100))), 16));
-    // z / 10 as z × 6554 / 2^16, exact below 100; the tens digit in the lower byte.
-    const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-    const __m128i digits = _mm_or_si128(tens, _mm_slli_epi16(_mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10))), 8));
-    return _mm_add_epi8(digits, _mm_set1_epi8('0'));
-}
-
-/// The count of the digits up to the last that is not '0', in what `ascii_digits` returns.
-int significant_digits(__m128i text) {
-    const auto not_zero = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))) & 0xffff);
-    return static_cast<int>(std::bit_width(not_zero));
-}
-
-/// `text` as one number, the first byte the lowest.
-uint128 as_number(__m128i text) {
-    const auto first_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(text));
-    const auto second_half = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text)));
-    return uint128{second_half} << 64 | first_half;
-}
-
-/// Writes a decimal exponent, up to 324, without leading zeros.
-char* write_exponent(char* p, unsigned exponent) {
-    if (exponent >= 100) {
-        *p++ = static_cast<char>('0' + exponent / 100);
-        exponent %= 100;
-    } else if (exponent < 10) {
-        *p = static_cast<char>('0' + exponent);
-        return p + 1;
-    }
-    std::memcpy(p, digit_pairs + 2 * exponent, 2);
-    return p + 2;
-}
 
 /// The fast path covers this many decimals: 10^19 still fits in 64 bits.
 constexpr int fast_decimals = static_cast<int>(powers_of_ten.size()) - 1;
@@ -230,65 +169,6 @@ char* write_fixed(char* p, double value, int decimals) {
 void append_fixed(std::string& out, double value, int decimals) {
     char text[fixed_room(max_decimals)];
     out.append(text, write_fixed(text, value, decimals));
-}
-
-char* write_shortest(char* p, double value) {
-    if (value == 0) {
-        *p = '0';
-        return p + 1;
-    }
-    if (std::signbit(value)) *p++ = '-';
-    const double magnitude = std::fabs(value);
-    if (!std::isfinite(magnitude)) {
-        std::memcpy(p, std::isnan(magnitude) ? "nan" : "inf", 3);
-        return p + 3;
-    }
-    const Decimal decimal = shortest_decimal(magnitude);
-
-    // Seventeen digits: the first, then sixteen that end in zeros ("1.25" as 1, 2500000000000000),
-    // written as one block of 16 bytes, which may carry bytes past the end returned.
-    const int count = digit_count(decimal.significand);
-    const std::uint64_t digits = decimal.significand * powers_of_ten[static_cast<std::size_t>(17 - count)];
-    const int exponent = decimal.exponent + count - 1;  // of the first digit
-    const std::uint64_t first = digits / powers_of_ten[16];
-    const __m128i text = ascii_digits(digits, first);
-    const int more = significant_digits(text);  // digits after the first, up to the last that is not 0
-
-    if (exponent < -6 || exponent > 20) {  // "1.5e-7", "1e+21"
-        p[0] = static_cast<char>('0' + first);
-        p[1] = '.';
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), text);
-        p += more == 0 ? 1 : 2 + more;
-        *p++ = 'e';
-        *p++ = exponent < 0 ? '-' : '+';
-        return write_exponent(p, static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
-    }
-    if (exponent < 0) {  // "0.00123": at most five zeros after the point
-        std::memcpy(p, "0.000000", 8);
-        p[1 - exponent] = static_cast<char>('0' + first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2 - exponent), text);
-        return p + 2 - exponent + more;
-    }
-    p[0] = static_cast<char>('0' + first);
-    if (exponent == 0) {  // "1.25": the digits after the point as they are, no shift
-        p[1] = '.';
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), text);
-        return more == 0 ? p + 1 : p + 2 + more;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 1), text);
-    if (more <= exponent) {  // "1200"; zeros past the seventeenth digit for "1e20"
-        std::memcpy(p + 17, "00000000", 8);
-        return p + 1 + exponent;
-    }
-    const uint128 fraction = as_number(text) >> (8 * exponent);  // "12.5": the digits after the point move on by one
-    std::memcpy(p + 2 + exponent, &fraction, 16);
-    p[1 + exponent] = '.';
-    return p + 2 + more;
-}
-
-void append_shortest(std::string& out, double value) {
-    char text[shortest_room];
-    out.append(text, write_shortest(text, value));
 }
 
 char* write_integer(char* p, std::int64_t value) {
