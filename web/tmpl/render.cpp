@@ -83,30 +83,26 @@ private:
         return loop(frame, range, &node + 1, body_end) ? body_end - 1 : nullptr;
     }
 
+    /// Runs a range's body once per element of `list`. Each turn sets only the values of
+    /// the two variables: nothing else writes them while the loop runs, so they keep their kinds.
+    template <typename Element, typename List>
+    bool turns(const Frame& frame, const Node* body, const Node* end, List list, Value& index, Value& element) {
+        auto& i = index.emplace<std::int64_t>();
+        auto& current = element.emplace<Element>();
+        return nodes(frame, body, end, list.size(), [&, list](std::size_t turn) {
+            i = static_cast<std::int64_t>(turn);
+            current = list[turn];
+        });
+    }
+
     bool loop(const Frame& frame, const Range& range, const Node* body, const Node* end) {
         const Value* value = nullptr;
         if (!pipeline(frame, range.pipeline, range.line, value)) return false;
         const Value list = *value;  // the loop's variables may be what it came from
-        // Each turn sets only the values of the two variables: nothing else writes them
-        // while the loop runs, so they keep their kinds.
         Value& index = frame.variables[range.index_slot];
         Value& element = frame.variables[range.element_slot];
-        if (const auto* rows = std::get_if<Rows>(&list)) {
-            auto& i = index.emplace<std::int64_t>();
-            auto& row = element.emplace<Row>();
-            return nodes(frame, body, end, rows->size(), [&, table = *rows](std::size_t turn) {
-                i = static_cast<std::int64_t>(turn);
-                row = table[turn];
-            });
-        }
-        if (const auto* row = std::get_if<Row>(&list)) {
-            auto& i = index.emplace<std::int64_t>();
-            auto& number = element.emplace<double>();
-            return nodes(frame, body, end, row->size(), [&, numbers = *row](std::size_t turn) {
-                i = static_cast<std::int64_t>(turn);
-                number = numbers[turn];
-            });
-        }
+        if (const auto* rows = std::get_if<Rows>(&list)) return turns<Row>(frame, body, end, *rows, index, element);
+        if (const auto* row = std::get_if<Row>(&list)) return turns<double>(frame, body, end, *row, index, element);
         if (!std::holds_alternative<std::monostate>(list))  // nothing has no elements
             return fail(frame, range.line, "range cannot iterate over " + std::string(kind_name(list)));
         return true;
