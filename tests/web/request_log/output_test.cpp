@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/slow_sink.hpp"
+
 namespace {
 
 using web::LogOutput;
@@ -72,16 +74,8 @@ TEST(LogOutput, ReportsAFailedWriteOnTheOutputThenOnTheFallback) {
 }
 
 TEST(LogOutput, KeepsLinesWholeWhenWrittenAtOnce) {
-    // The sink hands each byte over on its own and yields between them, so that unlocked
-    // writers would interleave.
     std::string written;
-    auto slow = [&](std::string_view bytes) {
-        for (char c : bytes) {
-            written += c;
-            std::this_thread::yield();
-        }
-        return 0;
-    };
+    const auto slow = support::slow_sink(written);
     LogOutput output(slow, true, slow);
     constexpr int lines_per_writer = 200;
     const std::string a = "aaaaaaaaaaaaaaaaaaaa\n", b = "bbbbbbbbbbbbbbbbbbbb\n";

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/slow_sink.hpp"
 #include "web/router.hpp"
 #include "web/server.hpp"
 
@@ -168,15 +169,8 @@ TEST(RequestLog, ShowsTheArrivalTimeAndTheTimeTaken) {
 }
 
 TEST(RequestLog, RequestsFinishingTogetherGiveWholeLines) {
-    // The sink hands the bytes over one by one, so that unlocked lines would interleave.
     std::string lines;
-    auto slow = [&](std::string_view bytes) {
-        for (char c : bytes) {
-            lines += c;
-            std::this_thread::yield();
-        }
-        return 0;
-    };
+    const auto slow = support::slow_sink(lines);
     web::Router router;
     router.use("/", web::make_request_log(std::make_shared<web::LogOutput>(slow, false, slow),
                                           std::make_shared<web::ClockText>(arrival_time)));
