@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -22,14 +23,15 @@ bool stdout_has_colours() { return !env_is("TERM", "dumb") && !env_is("NO_COLOR"
 std::string strip_colours(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\x1b') {
-            out += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '[') {
-            for (i += 2; i < text.size() && !ends_sequence(text[i]);) ++i;
-        } else {
-            ++i;  // ESC and the byte after it
+    // Whole runs between escapes: a line holds a handful of sequences among many plain bytes.
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t escape = std::min(text.find('\x1b', i), text.size());
+        out.append(text, i, escape - i);
+        i = escape + 1;
+        if (i < text.size() && text[i] == '[') {
+            for (++i; i < text.size() && !ends_sequence(text[i]);) ++i;
         }
+        ++i;  // the sequence's last byte, or the byte after a lone ESC
     }
     return out;
 }
