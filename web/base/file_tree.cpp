@@ -42,8 +42,10 @@ bool FileTree::valid_name(std::string_view name) {
 }
 
 bool FileTree::tree_order_less(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return tree_rank(x) < tree_rank(y); });
+    // The first byte that differs decides, as the ranks differ exactly where the bytes do.
+    const auto [in_a, in_b] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (in_b == b.end()) return false;
+    return in_a == a.end() || tree_rank(*in_a) < tree_rank(*in_b);
 }
 
 std::optional<FileTree> FileTree::sub(std::string_view dir) const {

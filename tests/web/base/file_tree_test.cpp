@@ -69,8 +69,18 @@ TEST(FileTree, WalksDepthFirstInNameOrder) {
     tree.for_each_file([&](std::string_view name, std::string_view) { seen.emplace_back(name); });
     EXPECT_EQ(seen, (std::vector<std::string>{"a/b.txt", "a-c", "static/css/main.css", "static/js/x.js",
                                               "templates/base_.html"}));
-    EXPECT_TRUE(FileTree::tree_order_less("a/b", "a-c"));
-    EXPECT_FALSE(FileTree::tree_order_less("a-c", "a/b"));
+}
+
+TEST(FileTree, TreeOrderPutsTheSlashFirstAndAPrefixBeforeItsLongerNames) {
+    const struct {
+        std::string_view a, b;
+        bool less;
+    } cases[] = {
+        {"a/b", "a-c", true},  {"a-c", "a/b", false}, {"a", "a/b", true}, {"a/b", "a", false},
+        {"a", "a", false},     {"", "a", true},       {"a", "", false},   {"b", "ab", false},
+        {"a\xff", "a/", false}, {"a\x7f", "a\x80", true},  // bytes above 127 sort as unsigned
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileTree::tree_order_less(c.a, c.b), c.less) << c.a << " < " << c.b;
 }
 
 }  // namespace
