@@ -1,7 +1,9 @@
 #include "web/tmpl/value.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "web/tmpl/escape.hpp"
 #include "web/tmpl/number_format.hpp"
@@ -57,16 +59,17 @@ Result not_json(double value) {
     return Error{"json: unsupported value: " + text};
 }
 
-/// Fails for the first number of `row` that JSON cannot hold.
-Result json_numbers(Row row) {
-    for (double d : row)
+/// Fails for the first of `numbers` that JSON cannot hold. That all are finite, as they
+/// nearly always are, is found with no branch per number: adding one to an exponent that
+/// is all ones, and only to it, carries into the sign bit.
+Result json_numbers(std::span<const double> numbers) {
+    constexpr std::uint64_t exponent = 0x7ff0'0000'0000'0000;
+    constexpr std::uint64_t exponent_one = std::uint64_t{1} << 52;
+    std::uint64_t carries = 0;
+    for (double d : numbers) carries |= (std::bit_cast<std::uint64_t>(d) & exponent) + exponent_one;
+    if (carries >> 63 == 0) return std::nullopt;
+    for (double d : numbers)
         if (!std::isfinite(d)) return not_json(d);
-    return std::nullopt;
-}
-
-Result json_numbers(Rows rows) {
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (Result failed = json_numbers(rows[i])) return failed;
     return std::nullopt;
 }
 
@@ -96,14 +99,14 @@ Result append_json(std::string& out, const Value& value) {
         if (Result failed = json_numbers(*row)) return failed;
         append_written(out, [&](Output& o) { write_row(o, *row, ','); });
     } else if (const auto* rows = std::get_if<Rows>(&value)) {
-        if (Result failed = json_numbers(*rows)) return failed;
+        if (Result failed = json_numbers(rows->numbers())) return failed;
         append_written(out, [&](Output& o) { write_rows(o, *rows, ','); });
     }
     return std::nullopt;
 }
 
 Result write_json(Output& out, Rows rows) {
-    if (Result failed = json_numbers(rows)) return failed;
+    if (Result failed = json_numbers(rows.numbers())) return failed;
     write_rows(out, rows, ',');
     return std::nullopt;
 }

@@ -34,6 +34,9 @@ public:
     std::size_t size() const { return size_; }
     Row operator[](std::size_t i) const { return {first_ + i * width_, width_}; }
 
+    /// Every number of the table, row after row.
+    std::span<const double> numbers() const { return {first_, size_ * width_}; }
+
 private:
     const double* first_ = nullptr;
     std::size_t size_ = 0;

@@ -91,9 +91,19 @@ TEST(Print, WritesTextFormsInHtmlAndJsonInScripts) {
 }
 
 TEST(Print, RefusesNumbersThatJsonCannotHold) {
-    const std::array<std::array<double, 2>, 1> table{{{1, std::numeric_limits<double>::infinity()}}};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::array<std::array<double, 2>, 1> table{{{1, inf}}};
+    // The error names the first such number; the largest doubles, and the smallest, pass.
+    const std::array<std::array<double, 2>, 4> later{
+        {{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()},
+         {std::numeric_limits<double>::denorm_min(), 0},
+         {2, -inf},
+         {std::nan(""), 3}}};
+    const std::array<double, 3> row{0, std::nan(""), inf};
     EXPECT_EQ(printed(std::nan(""), Escaper::script), "error: json: unsupported value: nan");
     EXPECT_EQ(printed(web::tmpl::Rows(std::span(table)), Escaper::script), "error: json: unsupported value: inf");
+    EXPECT_EQ(printed(web::tmpl::Rows(std::span(later)), Escaper::script), "error: json: unsupported value: -inf");
+    EXPECT_EQ(printed(web::tmpl::Row(row), Escaper::script), "error: json: unsupported value: nan");
     EXPECT_EQ(printed(std::nan(""), Escaper::html), "nan");
 }
 
