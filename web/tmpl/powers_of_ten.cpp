@@ -77,7 +77,7 @@ constexpr std::array<uint128, 2047> exponent_scales = [] {
     for (std::int64_t biased = 1; biased < 2047; ++biased) {
         const std::int64_t exponent = biased - 1075;
         const std::int64_t k = floor_log10_pow2(exponent);
-        const std::int64_t shift = exponent + floor_log2_pow10(-k) + 3;  // 3 to 6
+        const std::int64_t shift = scale_shift(exponent, k);
         const uint128 g = powers_of_ten[static_cast<std::size_t>(k + max_power)];
         scales[static_cast<std::size_t>(biased)] = g >> (6 - shift);
     }

@@ -32,6 +32,12 @@ inline constexpr int max_power = static_cast<int>(-floor_log10_pow2(min_binary_e
 /// 10^max_power down: a double's scale 10^-k is at k + max_power, one load.
 extern const std::array<uint128, max_power - min_power + 1> powers_of_ten;
 
+/// The shift that goes with the scale 10^-k of a double of binary exponent `exponent`:
+/// significand × 2^(exponent + shift - 3) × 10^-k then needs two bits after the point. 3 to 6.
+constexpr std::int64_t scale_shift(std::int64_t exponent, std::int64_t k) {
+    return exponent + floor_log2_pow10(-k) + 3;
+}
+
 /// The scale of each biased exponent of a normal double, for the quick way: 10^-k shifted
 /// right by 6 - shift, so that the significand shifted left by 6 lines up with it (k and
 /// the shift as for the exact way). Looked up by the exponent's bits, it starts the product

@@ -48,17 +48,15 @@ Binary binary(double value) {
 /// The lower neighbour of a power of two is nearer, unless both are subnormal.
 bool nearer_below(Binary b) { return b.significand == std::uint64_t{1} << 52 && b.exponent > min_binary_exponent; }
 
-/// The scale of a double: 10^-k brings its interval between 1 and 10 wide; with `shift`,
-/// significand × 2^(exponent + shift - 3) × 10^-k needs two bits after the point.
+/// The scale of a double: 10^-k brings its interval between 1 and 10 wide.
 struct Scale {
     int k;
     uint128 g;  ///< 10^-k as in `powers_of_ten`
-    int shift;  ///< 3 to 6
+    int shift;  ///< as `scale_shift` gives it
 };
 
 Scale scale(Binary b, int k) {
-    const auto shift = static_cast<int>(b.exponent + floor_log2_pow10(-k) + 3);
-    return {k, powers_of_ten[static_cast<std::size_t>(k + max_power)], shift};
+    return {k, powers_of_ten[static_cast<std::size_t>(k + max_power)], static_cast<int>(scale_shift(b.exponent, k))};
 }
 
 /// A decimal number of seventeen digits, significand × 10^exponent: 10^16 <= significand < 10^17.
